@@ -1,0 +1,28 @@
+# The fuzz targets in the main build: each target's source with fuzz/ReplayMain.cpp in place of
+# libFuzzer, and a test (label "fuzz") that runs it once over fuzz/corpus/<Target>/ and
+# fuzz/regressions/<Target>/. A target that breaks with an interface then fails the ordinary
+# build, and kept crash inputs are replayed by every test run and sanitizer build.
+function(skylet_add_fuzz_replay target)
+    cmake_parse_arguments(REPLAY "" "" "SOURCES;LIBRARIES" ${ARGN})
+    set(folder ${PROJECT_SOURCE_DIR}/fuzz)
+    add_executable(${target}Replay ${folder}/${target}.cpp ${folder}/ReplayMain.cpp ${REPLAY_SOURCES})
+    target_include_directories(${target}Replay PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target}Replay PRIVATE ${REPLAY_LIBRARIES})
+    set(inputs)
+    foreach(kind regressions corpus)
+        if(IS_DIRECTORY ${folder}/${kind}/${target})
+            list(APPEND inputs ${folder}/${kind}/${target})
+        endif()
+    endforeach()
+    add_test(NAME FuzzReplay.${target} COMMAND ${target}Replay ${inputs})
+    set_tests_properties(FuzzReplay.${target} PROPERTIES LABELS fuzz)
+endfunction()
+
+skylet_add_fuzz_replay(FuzzVariantRecord LIBRARIES QV)
+skylet_add_fuzz_replay(FuzzFontFile LIBRARIES QVUI)
+skylet_add_fuzz_replay(FuzzTextConversion LIBRARIES QV)
+skylet_add_fuzz_replay(FuzzDebugOption LIBRARIES QV)
+skylet_add_fuzz_replay(FuzzMidiInput LIBRARIES DeviceModel QV)
+# The settings library keeps its entry points to itself: its sources go in directly.
+file(GLOB REPLAY_INI_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/Platform/IniFileManager/*.cpp)
+skylet_add_fuzz_replay(FuzzSettingsFile SOURCES ${REPLAY_INI_SOURCES})
