@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "RIZozivirod/Application/Windows/ApplicationServices.h"
+#include "RIZozivirod/Notification/NotificationDistributor.h"
+#include "RIZozivirod/Utilities/Storage/Geometry.h"
+#include "RIZozivirod/Utilities/Storage/StringT.h"
+
+namespace QV {
+
+class LControl;
+class LKeyParam;
+
+// What a control tree asks of the window it lives in. The window is a distributor: controls with
+// idle work register with it for "NID_IDLE". Every control reaches it through its top-level
+// control. User-interface thread only.
+class IRootWindow : public virtual LNotificationDistributor {
+public:
+    // The deepest control under point (client coordinates) and the point in its coordinates;
+    // with updateHover the window's hover control follows the answer.
+    virtual RCPtr<LControl> HitTest(const PointT<int32_t>& point, PointT<int32_t>& localPoint,
+                                    bool updateHover) = 0;
+
+    virtual void SetFocusControl(const RCPtr<LControl>& control) = 0;
+    virtual RCPtr<LControl> GetFocusControl() = 0;
+    // The focused control lost the focus: the window keeps it as the previous focus.
+    virtual void SaveFocus() = 0;
+    // Tab past the last tab stop of the tree.
+    virtual void CycleFocus(const RCPtr<LKeyParam>& key) = 0;
+
+    // E_INVALIDARG for null, else 0.
+    virtual int32_t SetCaptureControl(const RCPtr<LControl>& control) = 0;
+    virtual int32_t ReleaseCaptureControl() = 0;
+    virtual RCPtr<LControl> GetCaptureControl() = 0;
+    virtual int32_t SetHoverControl(const RCPtr<LControl>& control) = 0;
+    virtual RCPtr<LControl> GetHoverControl() = 0;
+
+    // Adds a rectangle of client coordinates to the update region.
+    virtual void Invalidate(const RectT<int32_t>& rect) = 0;
+
+    // The pointer in client coordinates; the held buttons (kMouseButton bits); the modifiers
+    // Ctrl 0x1, Shift 0x8, Alt 0x40.
+    virtual PointT<int32_t> GetCursorPos() = 0;
+    virtual uint32_t GetMouseButtons() = 0;
+    virtual uint32_t GetKeyModifiers() = 0;
+    // Returns the cursor it replaces; 0 selects the application's arrow.
+    virtual CursorHandle SetCursor(CursorHandle cursor) = 0;
+    virtual void SetTextInputFocus(bool gained, const RCPtr<LControl>& control, bool flag) = 0;
+
+    // The client area's position on the screen and its size.
+    virtual RectT<int32_t> GetRect() = 0;
+    virtual int32_t SetRect(const RectT<int32_t>& rect) = 0;
+    virtual void SetTitle(const WString& title) = 0;
+    // E_FAIL without an operating-system window.
+    virtual int32_t RequestClose(int32_t result) = 0;
+};
+
+}  // namespace QV
