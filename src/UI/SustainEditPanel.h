@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
+#include "RIZozivirod/Controls/Panel.h"
+#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "UI/EditPanel.h"
+
+namespace QV {
+class LComboBox;
+}
+
+// The sustain input's panel: the MIDI channel its pedal sends on (one byte, the channel less one).
+// User-interface thread.
+class LSustainEditPanel : public QV::LPanel, public ISustain {
+public:
+    LSustainEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
+
+    // Finds the controls and binds them to the record; a missing one throws.
+    int32_t Initialize() override;
+    // Any control's change sends the whole record. 1.
+    int32_t OnControlChanged(const QV::RCPtr<QV::LNotificationDistributor>& source,
+                             const QV::RCPtr<QV::LNotification>& notification);
+    // Shows a record; E_FAIL, changing nothing, for one of the wrong length.
+    int32_t SetParamValueLocal(const QV::ParamDescriptor& descriptor, const QV::Variant& value,
+                               bool fromDevice) override;
+
+    const QV::LEditRecord& GetRecord() const { return mRecord; }
+
+    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
+                             const QV::RCPtr<QV::LNotification>& notification) override;
+    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
+                                      const QV::WChar* name) override;
+
+protected:
+    ~LSustainEditPanel() override;
+
+private:
+    QV::RCPtr<QV::LNotificationHandler<LSustainEditPanel>> mHandler;
+    QV::RCPtr<QV::LComboBox> mMidiChannel;
+    QV::LEditRecord mRecord;
+};
