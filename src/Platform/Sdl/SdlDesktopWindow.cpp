@@ -142,6 +142,7 @@ bool SdlDesktopWindow::IsMinimized() const {
 
 void SdlDesktopWindow::Show() {
     SDL_ShowWindow(mWindow);
+    mPresenter.ShowHeld();
 }
 
 void SdlDesktopWindow::Hide() {

@@ -1,6 +1,8 @@
 #include "Platform/Sdl/SdlPresenter.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +35,21 @@ SDL_Rect Clipped(const QV::RectT<int32_t>& rect, int32_t width, int32_t height) 
     return SDL_Rect{left, top, right - left, bottom - top};
 }
 
+// Makes the memory of a new window surface present in one call, where a frame drawn in it would
+// fault its pages in one at a time (a few microseconds each, about 700 for a full-screen-wide
+// window). Where the system cannot (before Linux 5.14), the pages come as they are drawn.
+void PrepareMemory(void* pixels, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pixels) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(pixels) + bytes;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
 IRenderPresenter::FrameBuffer SdlPresenter::GetFrameBuffer() {
@@ -43,6 +60,12 @@ IRenderPresenter::FrameBuffer SdlPresenter::GetFrameBuffer() {
         return {};
     }
     mGivenPixels = surface->pixels;
+    const size_t bytes = static_cast<size_t>(surface->pitch) * static_cast<size_t>(surface->h);
+    if (surface->pixels != mPreparedPixels || bytes != mPreparedBytes) {
+        PrepareMemory(surface->pixels, bytes);
+        mPreparedPixels = surface->pixels;
+        mPreparedBytes = bytes;
+    }
     return {static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
 }
 
@@ -65,9 +88,7 @@ void SdlPresenter::Present(cairo_surface_t* frame, const std::vector<QV::RectT<i
                 mUpdated.push_back(shown);
             }
         }
-        if (!mUpdated.empty()) {
-            SDL_UpdateWindowSurfaceRects(mWindow, mUpdated.data(), static_cast<int>(mUpdated.size()));
-        }
+        PushUpdated();
         return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
@@ -118,9 +139,35 @@ void SdlPresenter::Present(cairo_surface_t* frame, const std::vector<QV::RectT<i
     if (locked) {
         SDL_UnlockSurface(surface);
     }
-    if (!mUpdated.empty()) {
-        SDL_UpdateWindowSurfaceRects(mWindow, mUpdated.data(), static_cast<int>(mUpdated.size()));
+    PushUpdated();
+}
+
+void SdlPresenter::PushUpdated() {
+    if (mUpdated.empty()) {
+        return;
     }
+    if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) == 0) {
+        mHeld.insert(mHeld.end(), mUpdated.begin(), mUpdated.end());
+        if (mHeld.size() > kMaxHeldRects) {
+            SDL_Rect bounds = mHeld.front();
+            for (const SDL_Rect& rect : mHeld) {
+                SDL_UnionRect(&bounds, &rect, &bounds);
+            }
+            mHeld.assign(1, bounds);
+        }
+        return;
+    }
+    SDL_UpdateWindowSurfaceRects(mWindow, mUpdated.data(), static_cast<int>(mUpdated.size()));
+}
+
+void SdlPresenter::ShowHeld() {
+    if (mHeld.empty() || mWindow == nullptr || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) == 0) {
+        return;
+    }
+    // A surface made again since (a new size) fails here and shows nothing stale; the window's
+    // next paint covers it.
+    SDL_UpdateWindowSurfaceRects(mWindow, mHeld.data(), static_cast<int>(mHeld.size()));
+    mHeld.clear();
 }
 
 }  // namespace Platform

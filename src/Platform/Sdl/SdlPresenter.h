@@ -14,7 +14,10 @@ namespace Platform {
 // drawn in the surface itself (GetFrameBuffer gives it when it is XRGB or ARGB of 32 bits and
 // needs no lock). Needs the
 // framebuffer acceleration hint "0" before the window is made (SetSoftwareSurfaceHint). The
-// window must outlive the presenter. User-interface thread only.
+// window must outlive the presenter. A hidden window's frames are drawn or copied as usual but
+// held back from the screen, which drops what an unmapped window is given: ShowHeld pushes them
+// once the window is shown, so it appears with its frame instead of empty. User-interface thread
+// only.
 class SdlPresenter : public IRenderPresenter {
 public:
     explicit SdlPresenter(SDL_Window* window) : mWindow(window) {}
@@ -27,6 +30,11 @@ public:
     // are then updated on the screen in one call. Empty rectangles are passed over.
     void Present(cairo_surface_t* frame, const std::vector<QV::RectT<int32_t>>& rects) override;
     FrameBuffer GetFrameBuffer() override;
+    // The rectangles presented while the window was hidden, pushed to the screen now that it is
+    // shown (nothing while it is still hidden).
+    void ShowHeld();
+    // Whether rectangles presented while the window was hidden wait for ShowHeld.
+    bool HoldsFrame() const { return !mHeld.empty(); }
 
     SDL_Window* GetWindow() const { return mWindow; }
     // Pixels the last Present put on the screen, copied or drawn in place (what tests and
@@ -34,11 +42,21 @@ public:
     int64_t GetLastCopiedPixels() const { return mLastCopiedPixels; }
 
 private:
+    // Beyond this many held rectangles, their bounds are held instead.
+    static constexpr size_t kMaxHeldRects = 64;
+
+    // The updated rectangles to the screen, or held while the window is hidden.
+    void PushUpdated();
+
     SDL_Window* mWindow;
     std::vector<SDL_Rect> mUpdated;
+    std::vector<SDL_Rect> mHeld;
     // The surface GetFrameBuffer gave last: SDL may free it when the window's size changes, so
     // only its pixels' address is compared, never read, before GetFrameBuffer asks again.
     const void* mGivenPixels = nullptr;
+    // The surface whose memory was last made present (compared, never read), and its size.
+    const void* mPreparedPixels = nullptr;
+    size_t mPreparedBytes = 0;
     int64_t mLastCopiedPixels = 0;
 };
 

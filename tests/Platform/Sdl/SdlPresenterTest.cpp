@@ -3,7 +3,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Platform/Sdl/SdlCursors.h"
+#include "Platform/Sdl/X11WindowPixels.h"
 #include "UITestSupport/SdlOffscreen.h"
 
 namespace Platform {
@@ -113,6 +116,50 @@ TEST_F(SdlPresenterTest, CursorsAreFoundByTheirFrameworkNames) {
     // The offscreen driver may have no system cursors; where it has, one handle per shape.
     const intptr_t wait = cursors.Get(u"UI_CURSOR_WAIT");
     EXPECT_EQ(cursors.Get(u"UI_CURSOR_WAIT"), wait);
+}
+
+// A window is mapped only once it is shown, and X drops what an unmapped window is given: the
+// frame a hidden window was presented has to reach the screen when it is shown. Needs a real X
+// display (tests/run-under-xvfb.sh gives one).
+TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "no X display";
+    }
+    QV::ScopedSdlOffscreen sdl("x11");
+    if (!sdl.Ok()) {
+        GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
+    }
+    SDL_Window* window = SDL_CreateWindow("held frame", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
+    cairo_t* cr = cairo_create(frame);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 30, 20, 4, 4);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+
+    SdlPresenter presenter(window);
+    presenter.Present(frame, {{0, 0, 64, 48}});
+    EXPECT_TRUE(presenter.HoldsFrame());
+    SDL_ShowWindow(window);
+    presenter.ShowHeld();
+    EXPECT_FALSE(presenter.HoldsFrame());
+
+    struct Probe {
+        int32_t x;
+        int32_t y;
+        uint32_t rgb;
+    };
+    for (const Probe& probe : {Probe{2, 3, 0x00FF00}, Probe{31, 21, 0xFF0000}, Probe{63, 47, 0x00FF00}}) {
+        uint32_t shown = 0;
+        ASSERT_TRUE(TestSupport::ReadX11WindowPixel(window, probe.x, probe.y, shown));
+        EXPECT_EQ(shown, probe.rgb) << probe.x << ", " << probe.y;
+    }
+    cairo_surface_destroy(frame);
+    SDL_DestroyWindow(window);
 }
 
 }  // namespace

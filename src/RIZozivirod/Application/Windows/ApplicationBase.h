@@ -413,9 +413,13 @@ public:
     virtual void ShowMainWindow() {
         RestoreWindowPlacement();
         if (RCPtr<LRootWindow> main = GetRootWindow(0)) {
-            if (main->GetOSServices() != nullptr) {
-                main->GetOSServices()->Show(kShow);
-                main->GetOSServices()->UpdateNow();
+            if (IWindowOSServices* os = main->GetOSServices()) {
+                // The first frame is drawn before the window is mapped: the desktop shows it with
+                // its frame, never empty, and asks the display server for nothing more once it is
+                // mapped. Whatever the showing itself changed is painted after.
+                os->UpdateNow();
+                os->Show(kShow);
+                os->UpdateNow();
             }
         }
     }
