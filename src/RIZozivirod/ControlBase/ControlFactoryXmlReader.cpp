@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,9 @@
 namespace QV {
 
 namespace {
+
+// The largest piece of a document expat is given at a time.
+constexpr int32_t kXmlPieceBytes = 64 * 1024;
 
 // UTF-8 from expat as wide text, converted on the stack when short (names and values mostly
 // are), with no string made; empty when not well-formed. Character data never holds a zero, so
@@ -147,7 +151,26 @@ int32_t LControlFactory::ParseXml(const char* buffer, int32_t length) {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &LControlFactory::StartElementHandler, &LControlFactory::EndElementHandler);
     XML_SetCharacterDataHandler(parser, &LControlFactory::CharacterDataHandler);
-    const XML_Status status = XML_Parse(parser, buffer, length, 1);
+    // Given in pieces through expat's own buffer: a whole document given at once is first copied
+    // whole into a buffer of its size, fresh memory for every document.
+    XML_Status status = XML_STATUS_OK;
+    int32_t offset = 0;
+    do {
+        const int32_t piece = std::min(length - offset, kXmlPieceBytes);
+        if (piece == 0) {
+            // An empty document: nothing to copy.
+            status = XML_Parse(parser, buffer, 0, 1);
+            break;
+        }
+        void* into = XML_GetBuffer(parser, piece);
+        if (into == nullptr) {
+            status = XML_STATUS_ERROR;
+            break;
+        }
+        std::memcpy(into, buffer + offset, static_cast<size_t>(piece));
+        offset += piece;
+        status = XML_ParseBuffer(parser, piece, offset == length ? 1 : 0);
+    } while (status == XML_STATUS_OK && offset < length);
     int32_t result = S_OK;
     if (mHandlerFailed) {
         // An error raised while handling an element ends the parse; expat's own error text

@@ -1,6 +1,7 @@
 // The control factory's XML reader: value types, the string-table elements, failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
@@ -135,6 +136,31 @@ TEST_F(StringDocumentTest, TextsMergeAndRunOnAsTheDocumentSays) {
     EXPECT_EQ(Get(u"T", u"B"), u"b1b2");
     EXPECT_EQ(Get(u"T", u"C"), u"c&\u263A");
     EXPECT_EQ(factory->GetReaderWarnings().GetCount(), 1u);  // the unknown element
+}
+
+// Longer than the pieces the reader hands expat at a time: texts, multi-byte characters and line
+// numbers run on across the pieces' ends.
+TEST_F(StringDocumentTest, ALongDocumentReadsAsOne) {
+    std::string xml = "<Doc>\n<StringTable ID=\"T\">\n";
+    int32_t count = 0;
+    for (; xml.size() < 200000; ++count) {
+        xml += "<String ID=\"S" + std::to_string(count) + "\"><Locale LCID=\"9\">\u00e9\u263A" +
+               std::to_string(count) + "</Locale></String>\n";
+    }
+    Load(xml + "</StringTable></Doc>");
+    EXPECT_EQ(Get(u"T", u"S0"), u"\u00e9\u263A0");
+    const std::string number = std::to_string(count - 1);
+    const WString last = WString(u"S") + WString(number.c_str());
+    const WString lastText = WString(u"\u00e9\u263A") + WString(number.c_str());
+    EXPECT_EQ(Get(u"T", last.GetString()), lastText);
+    EXPECT_TRUE(factory->GetLastErrorText().IsEmpty());
+
+    factory = LControlFactory::Create(u"App");
+    Load(xml + "<String ID=\"B\"><Locale LCID=\"9\">b</Locale></Strin>\n</StringTable></Doc>");
+    EXPECT_EQ(Get(u"T", last.GetString()), lastText);
+    EXPECT_EQ(factory->GetLastErrorText(), u"mismatched tag");
+    EXPECT_EQ(factory->GetLastErrorLine(),
+              static_cast<int32_t>(std::count(xml.begin(), xml.end(), '\n')) + 1);
 }
 
 TEST_F(StringDocumentTest, MalformedDocumentsKeepWhatWasReadBeforeTheError) {
