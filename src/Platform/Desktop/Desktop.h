@@ -42,6 +42,11 @@ bool SetWindowIcon(intptr_t window, PixelImage* icon);
 // manager places the window by its own rules (a window without a stored place). Takes effect
 // when the window is first shown; nothing on other video drivers. False when nothing changed.
 bool LetWindowManagerPlace(intptr_t window);
+// Asks the display server to map the window (show it) and returns at once, so that what the
+// window is given next reaches the server in one batch with the map and is on the screen with it.
+// The window still has to be shown as usual after (a window manager may map it later). On X only:
+// false on other video drivers.
+bool RequestWindowMap(intptr_t window);
 // The window's X window, for another program to keep a window of its own above it (a message
 // box); 0 on other video drivers or for no window.
 uint64_t GetX11WindowId(intptr_t window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "Platform/Desktop/Desktop.h"
 #include "Platform/Sdl/SdlInput.h"
 
 namespace Platform {
@@ -141,6 +142,12 @@ bool SdlDesktopWindow::IsMinimized() const {
 }
 
 void SdlDesktopWindow::Show() {
+    // A frame drawn while hidden follows the request to map the window in one batch, so that the
+    // display server shows the window with it; once SDL has seen the window mapped (a window
+    // manager may have mapped it only then, after the frame was dropped) it is pushed again.
+    if (!IsShown() && mPresenter.HoldsFrame() && RequestWindowMap(GetHandle())) {
+        mPresenter.PushHeld();
+    }
     SDL_ShowWindow(mWindow);
     mPresenter.ShowHeld();
 }

@@ -160,6 +160,12 @@ void SdlPresenter::PushUpdated() {
     SDL_UpdateWindowSurfaceRects(mWindow, mUpdated.data(), static_cast<int>(mUpdated.size()));
 }
 
+void SdlPresenter::PushHeld() {
+    if (!mHeld.empty() && mWindow != nullptr) {
+        SDL_UpdateWindowSurfaceRects(mWindow, mHeld.data(), static_cast<int>(mHeld.size()));
+    }
+}
+
 void SdlPresenter::ShowHeld() {
     if (mHeld.empty() || mWindow == nullptr || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) == 0) {
         return;

@@ -33,6 +33,9 @@ public:
     // The rectangles presented while the window was hidden, pushed to the screen now that it is
     // shown (nothing while it is still hidden).
     void ShowHeld();
+    // The rectangles presented while the window was hidden, pushed to the screen whatever the
+    // window's state and still held for ShowHeld (the window is being mapped).
+    void PushHeld();
     // Whether rectangles presented while the window was hidden wait for ShowHeld.
     bool HoldsFrame() const { return !mHeld.empty(); }
 

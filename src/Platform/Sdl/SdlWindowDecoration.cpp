@@ -59,6 +59,24 @@ bool LetWindowManagerPlace(intptr_t handle) {
 #endif
 }
 
+bool RequestWindowMap(intptr_t handle) {
+    SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    // Not flushed: the next request that flushes takes it along.
+    XMapRaised(info.info.x11.display, info.info.x11.window);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 uint64_t GetX11WindowId(intptr_t handle) {
     SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "Platform/Sdl/SdlCursors.h"
+#include "Platform/Sdl/SdlDesktopWindow.h"
 #include "Platform/Sdl/X11WindowPixels.h"
 #include "UITestSupport/SdlOffscreen.h"
 
@@ -119,8 +121,9 @@ TEST_F(SdlPresenterTest, CursorsAreFoundByTheirFrameworkNames) {
 }
 
 // A window is mapped only once it is shown, and X drops what an unmapped window is given: the
-// frame a hidden window was presented has to reach the screen when it is shown. Needs a real X
-// display (tests/run-under-xvfb.sh gives one).
+// frame a hidden window was presented has to reach the screen when it is shown, by the presenter
+// alone and by a desktop window's Show (which asks for the map and pushes the frame in one batch).
+// Needs a real X display (tests/run-under-xvfb.sh gives one).
 TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -130,8 +133,6 @@ TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown
     if (!sdl.Ok()) {
         GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
     }
-    SDL_Window* window = SDL_CreateWindow("held frame", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
     cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
     cairo_t* cr = cairo_create(frame);
     cairo_set_source_rgb(cr, 0, 1, 0);
@@ -141,25 +142,41 @@ TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown
     cairo_fill(cr);
     cairo_destroy(cr);
 
-    SdlPresenter presenter(window);
-    presenter.Present(frame, {{0, 0, 64, 48}});
-    EXPECT_TRUE(presenter.HoldsFrame());
-    SDL_ShowWindow(window);
-    presenter.ShowHeld();
-    EXPECT_FALSE(presenter.HoldsFrame());
-
-    struct Probe {
-        int32_t x;
-        int32_t y;
-        uint32_t rgb;
-    };
-    for (const Probe& probe : {Probe{2, 3, 0x00FF00}, Probe{31, 21, 0xFF0000}, Probe{63, 47, 0x00FF00}}) {
-        uint32_t shown = 0;
-        ASSERT_TRUE(TestSupport::ReadX11WindowPixel(window, probe.x, probe.y, shown));
-        EXPECT_EQ(shown, probe.rgb) << probe.x << ", " << probe.y;
+    for (const bool desktopWindow : {false, true}) {
+        SCOPED_TRACE(desktopWindow ? "desktop window" : "presenter");
+        std::unique_ptr<IDesktopWindow> made;
+        SDL_Window* window = nullptr;
+        if (desktopWindow) {
+            made = CreateDesktopWindow("held frame", {0, 0, 64, 48}, false);
+            ASSERT_NE(made, nullptr) << SDL_GetError();
+            window = reinterpret_cast<SDL_Window*>(made->GetHandle());
+            made->Present(frame, {{0, 0, 64, 48}});
+            made->Show();
+        } else {
+            window = SDL_CreateWindow("held frame", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+            ASSERT_NE(window, nullptr) << SDL_GetError();
+            SdlPresenter presenter(window);
+            presenter.Present(frame, {{0, 0, 64, 48}});
+            EXPECT_TRUE(presenter.HoldsFrame());
+            SDL_ShowWindow(window);
+            presenter.ShowHeld();
+            EXPECT_FALSE(presenter.HoldsFrame());
+        }
+        struct Probe {
+            int32_t x;
+            int32_t y;
+            uint32_t rgb;
+        };
+        for (const Probe& probe : {Probe{2, 3, 0x00FF00}, Probe{31, 21, 0xFF0000}, Probe{63, 47, 0x00FF00}}) {
+            uint32_t shown = 0;
+            ASSERT_TRUE(TestSupport::ReadX11WindowPixel(window, probe.x, probe.y, shown));
+            EXPECT_EQ(shown, probe.rgb) << probe.x << ", " << probe.y;
+        }
+        if (!desktopWindow) {
+            SDL_DestroyWindow(window);
+        }
     }
     cairo_surface_destroy(frame);
-    SDL_DestroyWindow(window);
 }
 
 }  // namespace
