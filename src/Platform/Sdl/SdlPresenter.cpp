@@ -146,7 +146,7 @@ void SdlPresenter::PushUpdated() {
     if (mUpdated.empty()) {
         return;
     }
-    if ((SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) == 0) {
+    if (!IsWindowShown()) {
         mHeld.insert(mHeld.end(), mUpdated.begin(), mUpdated.end());
         if (mHeld.size() > kMaxHeldRects) {
             SDL_Rect bounds = mHeld.front();
@@ -160,20 +160,23 @@ void SdlPresenter::PushUpdated() {
     SDL_UpdateWindowSurfaceRects(mWindow, mUpdated.data(), static_cast<int>(mUpdated.size()));
 }
 
+bool SdlPresenter::IsWindowShown() const {
+    return mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) != 0;
+}
+
 void SdlPresenter::PushHeld() {
+    // A surface made again since (a new size) fails here and shows nothing stale; the window's
+    // next paint covers it.
     if (!mHeld.empty() && mWindow != nullptr) {
         SDL_UpdateWindowSurfaceRects(mWindow, mHeld.data(), static_cast<int>(mHeld.size()));
     }
 }
 
 void SdlPresenter::ShowHeld() {
-    if (mHeld.empty() || mWindow == nullptr || (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_SHOWN) == 0) {
-        return;
+    if (IsWindowShown()) {
+        PushHeld();
+        mHeld.clear();
     }
-    // A surface made again since (a new size) fails here and shows nothing stale; the window's
-    // next paint covers it.
-    SDL_UpdateWindowSurfaceRects(mWindow, mHeld.data(), static_cast<int>(mHeld.size()));
-    mHeld.clear();
 }
 
 }  // namespace Platform

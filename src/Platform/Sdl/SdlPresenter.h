@@ -50,6 +50,7 @@ private:
 
     // The updated rectangles to the screen, or held while the window is hidden.
     void PushUpdated();
+    bool IsWindowShown() const;
 
     SDL_Window* mWindow;
     std::vector<SDL_Rect> mUpdated;

@@ -11,6 +11,20 @@
 
 namespace Platform {
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The X display and window of an SDL window; false for none or one of another video driver.
+bool GetX11Window(intptr_t handle, SDL_SysWMinfo& info) {
+    SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+           info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+#endif
+
 bool SetWindowIcon(intptr_t handle, PixelImage* image) {
     SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
     if (window == nullptr || image == nullptr || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
@@ -29,12 +43,9 @@ bool SetWindowIcon(intptr_t handle, PixelImage* image) {
 }
 
 bool LetWindowManagerPlace(intptr_t handle) {
-    SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11) {
+    if (!GetX11Window(handle, info)) {
         return false;
     }
     Display* display = info.info.x11.display;
@@ -54,40 +65,34 @@ bool LetWindowManagerPlace(intptr_t handle) {
     XFree(hints);
     return changed;
 #else
-    (void)window;
+    (void)handle;
     return false;
 #endif
 }
 
 bool RequestWindowMap(intptr_t handle) {
-    SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11) {
+    if (!GetX11Window(handle, info)) {
         return false;
     }
     // Not flushed: the next request that flushes takes it along.
     XMapRaised(info.info.x11.display, info.info.x11.window);
     return true;
 #else
-    (void)window;
+    (void)handle;
     return false;
 #endif
 }
 
 uint64_t GetX11WindowId(intptr_t handle) {
-    SDL_Window* window = reinterpret_cast<SDL_Window*>(handle);
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
-        info.subsystem == SDL_SYSWM_X11) {
+    if (GetX11Window(handle, info)) {
         return static_cast<uint64_t>(info.info.x11.window);
     }
 #else
-    (void)window;
+    (void)handle;
 #endif
     return 0;
 }

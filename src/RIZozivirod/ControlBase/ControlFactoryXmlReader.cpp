@@ -151,25 +151,14 @@ int32_t LControlFactory::ParseXml(const char* buffer, int32_t length) {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &LControlFactory::StartElementHandler, &LControlFactory::EndElementHandler);
     XML_SetCharacterDataHandler(parser, &LControlFactory::CharacterDataHandler);
-    // Given in pieces through expat's own buffer: a whole document given at once is first copied
-    // whole into a buffer of its size, fresh memory for every document.
+    // Given in pieces: expat copies what it is given into its own buffer, reused from piece to
+    // piece, where a whole document given at once is copied whole into fresh memory of its size.
     XML_Status status = XML_STATUS_OK;
     int32_t offset = 0;
     do {
         const int32_t piece = std::min(length - offset, kXmlPieceBytes);
-        if (piece == 0) {
-            // An empty document: nothing to copy.
-            status = XML_Parse(parser, buffer, 0, 1);
-            break;
-        }
-        void* into = XML_GetBuffer(parser, piece);
-        if (into == nullptr) {
-            status = XML_STATUS_ERROR;
-            break;
-        }
-        std::memcpy(into, buffer + offset, static_cast<size_t>(piece));
+        status = XML_Parse(parser, buffer + offset, piece, offset + piece == length ? 1 : 0);
         offset += piece;
-        status = XML_ParseBuffer(parser, piece, offset == length ? 1 : 0);
     } while (status == XML_STATUS_OK && offset < length);
     int32_t result = S_OK;
     if (mHandlerFailed) {

@@ -14,6 +14,19 @@
 namespace Platform {
 namespace {
 
+// A 64 x 48 frame, green all over but for a red 4 x 4 square at (30, 20).
+cairo_surface_t* MakeGreenFrameWithRedSquare() {
+    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
+    cairo_t* cr = cairo_create(frame);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 30, 20, 4, 4);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return frame;
+}
+
 class SdlPresenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,14 +55,7 @@ TEST_F(SdlPresenterTest, OnlyTheUpdateRectanglesReachTheWindow) {
     ASSERT_NE(surface, nullptr);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 255));
 
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
-    cairo_t* cr = cairo_create(frame);
-    cairo_set_source_rgb(cr, 0, 1, 0);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 30, 20, 4, 4);
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* frame = MakeGreenFrameWithRedSquare();
 
     SdlPresenter presenter(mWindow);
     // The second rectangle runs past the window; the third is empty.
@@ -133,14 +139,7 @@ TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown
     if (!sdl.Ok()) {
         GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
     }
-    cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 48);
-    cairo_t* cr = cairo_create(frame);
-    cairo_set_source_rgb(cr, 0, 1, 0);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 30, 20, 4, 4);
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* frame = MakeGreenFrameWithRedSquare();
 
     for (const bool desktopWindow : {false, true}) {
         SCOPED_TRACE(desktopWindow ? "desktop window" : "presenter");
