@@ -1,8 +1,9 @@
 // MIDI input from the keyboard's port, on the virtual MIDI system: arbitrary sequences of
 // byte streams and returned input buffers (with their recorded counts) are assembled by the
 // port layer into messages and reach the MIDI manager, which applies the first preset dump to
-// the engine. Every message keeps the shape the port layer promises, and a dump that is
-// applied writes exactly the model's 171 bytes, parameter by parameter, and nothing else.
+// the engine (a dump with a data byte of 0x80 or more is malformed and applies nothing). Every
+// message keeps the shape the port layer promises, and a dump that is applied writes exactly
+// the model's 171 bytes, parameter by parameter, and nothing else.
 //
 // Input: a sequence of operations, each an operation byte and its bytes:
 //   0 mod 4: count, bytes             sent as a stream (the device parses MIDI)
@@ -10,6 +11,7 @@
 //   2 mod 4: time (4 bytes), count, bytes   a stream with a time stamp
 //   3 mod 4: slot, 171 data bytes     a preset dump; bit 2 keeps the data 7-bit, bit 3 sends
 //                                     it as one returned buffer instead of a stream
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -127,9 +129,12 @@ void SetCachedPreset(const Bytes& preset) {
     }
 }
 
+// A dump the manager applies: its 171 data bytes are 7-bit.
 bool IsDump(const Bytes& message) {
     static const uint8_t header[] = {0xF0, 0x00, 0x00, 0x0E, 0x52, 0x5E, 0x03};
-    return message.size() == kDumpLength && std::equal(std::begin(header), std::end(header), message.begin());
+    return message.size() == kDumpLength &&
+           std::equal(std::begin(header), std::end(header), message.begin()) &&
+           std::all_of(message.begin() + 10, message.end() - 1, [](uint8_t byte) { return byte < 0x80; });
 }
 
 class Reader {

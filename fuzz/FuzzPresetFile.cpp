@@ -1,7 +1,8 @@
 // Arbitrary bytes as a ".kyp" preset file: the reader never crashes, a refused file yields no
 // record at all (so nothing of it could be applied), every record it accepts is one of the 37
-// parameters with that parameter's length, and a preset it accepts whole saves to a file that
-// reads back the same.
+// parameters with that parameter's length and 7-bit bytes only (as the keyboard's messages carry
+// them), and a preset it accepts whole saves to a file that reads back the same.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<bool> seen(kDeviceParameterCount, false);
     for (const Format::Record& record : records) {
         uint32_t length = 0;
-        record.value.GetData(length);
+        const auto* bytes = static_cast<const uint8_t*>(record.value.GetData(length));
         if (record.index < 0 || record.index >= kDeviceParameterCount ||
-            record.value.kind != QV::Variant::Blob || length != kDeviceParameterLengths[record.index]) {
+            record.value.kind != QV::Variant::Blob || length != kDeviceParameterLengths[record.index] ||
+            std::any_of(bytes, bytes + length, [](uint8_t byte) { return byte >= 0x80; })) {
             __builtin_trap();
         }
         values.GetAt(static_cast<uint32_t>(record.index)).value = record.value;

@@ -55,6 +55,12 @@ const uint8_t* BlobBytes(const Variant& value, uint32_t& size) {
     return static_cast<const uint8_t*>(value.GetData(size));
 }
 
+// The data bytes of System Exclusive messages are 7-bit: a byte of 0x80 or more among them is a
+// status byte on the wire, which ends the message early and is read as a message of its own.
+bool AreSysExDataBytes(const uint8_t* bytes, uint32_t count) {
+    return std::all_of(bytes, bytes + count, [](uint8_t byte) { return byte < 0x80; });
+}
+
 [[noreturn]] void ThrowFailedResult(const char* function, int32_t result) {
     QV_THROW_IN(FailedResultException, function, ResultToString(result));
 }
@@ -104,7 +110,8 @@ bool LMidiManager::IsPresetDump(const Array<uint8_t>& bytes) {
     }
     const uint8_t* data = bytes.GetData();
     return data[0] == 0xF0 && std::equal(std::begin(kHeader), std::end(kHeader), data + 1) &&
-           data[6] == kCommandDump;
+           data[6] == kCommandDump &&
+           AreSysExDataBytes(data + kDataOffsetInDump, kMessageLength - 1 - kDataOffsetInDump);
 }
 
 // ---- registration ----
@@ -304,7 +311,7 @@ int32_t LMidiManager::SendSysEx(const Array<uint8_t>& message, const RCPtr<LMidi
     Array<uint8_t> framed = message;
     if (count == 1) {
         const uint8_t only = message.GetAt(0);
-        if (only == 0xF0 || only == 0xF7) {
+        if (only >= 0x80) {
             return E_FAIL;
         }
         const uint8_t bytes[] = {0xF0, only, 0xF7};
@@ -316,6 +323,10 @@ int32_t LMidiManager::SendSysEx(const Array<uint8_t>& message, const RCPtr<LMidi
         if (framed.GetAt(framed.GetCount() - 1) != 0xF7) {
             framed.Add(0xF7);
         }
+    }
+    // Nothing is sent that the keyboard would not read as this one message.
+    if (!AreSysExDataBytes(framed.GetData() + 1, framed.GetCount() - 2)) {
+        return E_FAIL;
     }
     return current->Send(RCPtr<LRefCountedObject>(port), framed);
 }

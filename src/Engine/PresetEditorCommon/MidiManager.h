@@ -29,7 +29,8 @@ class LMidiManager : public virtual LNotificationClient, public virtual LNotific
 public:
     static RCPtr<LMidiManager> Create();
 
-    // Slot 0: 182, or -1 without ports, E_FAIL without an output port, or the send's failure.
+    // Slot 0: 182, or -1 without ports, E_FAIL without an output port, or the send's failure
+    // (E_FAIL, nothing sent, when a cached value holds a byte of 0x80 or more).
     virtual int32_t SendPresetToMidiDevice(int32_t slot);
     // Slot 1: 0 when a dump was received and applied; -1 without ports or when the request could
     // not be sent; -3 when no dump came in time. Throws a Failed Result when the capture handler
@@ -51,7 +52,8 @@ public:
     // closed again before it returns.
     virtual bool OpenMidiDevicePorts(const WString& inputName, const WString& outputName);
 
-    // Frames a message with F0 and F7 where they are missing and sends it.
+    // Frames a message with F0 and F7 where they are missing and sends it; E_FAIL, nothing sent,
+    // when a byte between the framing bytes is 0x80 or more (or the message is one such byte).
     int32_t SendSysEx(const Array<uint8_t>& message, const RCPtr<LMidiRenderPort>& port);
     // The handler of "NID_MIDI_DATA_CAPTURED".
     int32_t OnMidiDataCaptured(const RCPtr<LNotificationDistributor>& sender,
@@ -60,7 +62,7 @@ public:
     // The 9-byte bodies of the preset request and of the preset write's header.
     static Array<uint8_t> BuildPresetRequest(int32_t slot);
     static Array<uint8_t> BuildPresetWriteHeader(int32_t slot);
-    // 182 bytes beginning F0 00 00 0E 52 5E 03.
+    // 182 bytes beginning F0 00 00 0E 52 5E 03, the 171 data bytes from offset 10 all 7-bit.
     static bool IsPresetDump(const Array<uint8_t>& bytes);
     static WString GetDefaultMidiPortName();
 

@@ -369,7 +369,9 @@ void MidiInDevice::Process(const std::vector<uint8_t>& bytes, uint32_t timestamp
                 mHave = 0;
                 PutSysExByte(byte, out);
             } else if (byte == 0xF7) {
-                // An end without a message.
+                // An end without a message; like every System Common and System Exclusive status
+                // byte it cancels running status.
+                mRunningStatus = 0;
                 mHave = 0;
                 out.push_back({MIM_ERROR, byte, timestamp});
             } else if (byte >= 0x80) {

@@ -51,7 +51,8 @@ private:
 // An open input device. The user's calls come on any thread; bytes from the backend's
 // transport (Receive) on any thread; parsing, filling the buffers and the callbacks happen on
 // the driver thread. Parsing follows MIDI: status bytes with running status for channel
-// messages, real-time bytes anywhere (also inside System Exclusive), F0 to F7 into the queued
+// messages (cancelled by every System Common and System Exclusive status byte, a stray F7
+// included), real-time bytes anywhere (also inside System Exclusive), F0 to F7 into the queued
 // buffers, a buffer returned when it is full or holds the F7; a status byte that interrupts a
 // System Exclusive message returns the buffer as MIM_LONGERROR. Bytes of a System Exclusive
 // message that find no queued buffer are lost.

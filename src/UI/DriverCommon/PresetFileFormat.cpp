@@ -1,5 +1,7 @@
 #include "UI/DriverCommon/PresetFileFormat.h"
 
+#include <algorithm>
+
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
 
@@ -19,13 +21,21 @@ void AppendU32(uint32_t number, std::vector<uint8_t>& out) {
     }
 }
 
+bool IsKnownParameter(int32_t index) {
+    return index >= 0 && index < kDeviceParameterCount;
+}
+
+// A value the keyboard can take for the parameter: a blob of its record length whose bytes are
+// all 7-bit, as the preset messages carry them (a byte of 0x80 or more would be a status byte on
+// the wire and cut the message short).
 bool IsParameterRecord(int32_t index, const Variant& value) {
-    if (index < 0 || index >= kDeviceParameterCount || value.kind != Variant::Blob) {
+    if (!IsKnownParameter(index) || value.kind != Variant::Blob) {
         return false;
     }
     uint32_t length = 0;
-    value.GetData(length);
-    return length == kDeviceParameterLengths[index];
+    const auto* bytes = static_cast<const uint8_t*>(value.GetData(length));
+    return length == kDeviceParameterLengths[index] &&
+           std::all_of(bytes, bytes + length, [](uint8_t byte) { return byte < 0x80; });
 }
 
 }  // namespace
@@ -110,12 +120,19 @@ int32_t ParseRecords(const uint8_t* data, size_t size, std::vector<Record>& reco
         }
         Record record;
         uint32_t reserved = 0;
-        if (ReadRecord(data + offset, length, record.index, record.value, reserved) < 0 ||
-            !IsParameterRecord(record.index, record.value)) {
+        if (ReadRecord(data + offset, length, record.index, record.value, reserved) < 0) {
+            return kUnreadable;
+        }
+        offset += length;
+        // A parameter this model does not have (a file of a later editor's) is passed over; a
+        // known one must hold a value the keyboard can take.
+        if (!IsKnownParameter(record.index)) {
+            continue;
+        }
+        if (!IsParameterRecord(record.index, record.value)) {
             return kUnreadable;
         }
         records.push_back(std::move(record));
-        offset += length;
     }
     return kLoaded;
 }

@@ -51,15 +51,17 @@ int32_t ReadRecord(const uint8_t* record, uint32_t length, int32_t& index, Varia
                    uint32_t& reserved);
 
 // The file of the 37 parameter values, in parameter order. E_FAIL (out left empty) unless there
-// are exactly 37 values, each a blob of its parameter's record length.
+// are exactly 37 values, each a blob of its parameter's record length holding 7-bit bytes.
 int32_t BuildFile(const Array<ParamValue>& values, std::vector<uint8_t>& out);
 
-// Checks a whole file and hands back its records in file order (a parameter may come more than
-// once; the later record wins when they are applied). kLoaded, or the result of the first fault,
-// records then left empty: kWrongDevice for device ids other than 0 and 0, kNewerFile for
-// version 2 or more, kOlderFile for version 0, kUnreadable for a file shorter than its header,
-// a record cut short by the end of the file, and a record that is malformed, is no blob, names
-// no parameter or does not have that parameter's length.
+// Checks a whole file and hands back its records of the 37 parameters in file order (a parameter
+// may come more than once; the later record wins when they are applied). A well-formed record
+// of a parameter index this model does not know (one a later editor added) is passed over.
+// kLoaded, or the result of the first fault, records then left empty: kWrongDevice for device
+// ids other than 0 and 0, kNewerFile for version 2 or more, kOlderFile for version 0,
+// kUnreadable for a file shorter than its header, a record cut short by the end of the file, a
+// malformed record, and a record of a known parameter that is no blob, does not have that
+// parameter's length or holds a byte of 0x80 or more (the keyboard takes 7-bit bytes only).
 int32_t ParseFile(const uint8_t* data, size_t size, std::vector<Record>& records);
 
 }  // namespace PresetFileFormat

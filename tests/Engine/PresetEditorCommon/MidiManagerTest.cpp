@@ -165,15 +165,28 @@ TEST(MidiManagerWireTest, BodiesAndDumpRecognition) {
     Bytes shorter(dump.begin(), dump.end() - 1);
     Bytes longer = dump;
     longer.push_back(0xF7);
+    // Data bytes are 7-bit: one of 0x80 or more anywhere among the 171 makes the dump malformed.
+    Bytes endInFirstValue = dump;
+    endInFirstValue[10] = 0xF7;
+    Bytes noteOnInside = dump;
+    noteOnInside[100] = 0x90;
+    Bytes highLastByte = dump;
+    highLastByte[180] = 0x80;
     const struct {
         const char* name;
         Bytes bytes;
         bool expected;
     } cases[] = {
-        {"dump", dump, true},           {"any count, slot and end", otherCount, true},
-        {"command 02", request, false}, {"another maker", maker, false},
-        {"181 bytes", shorter, false},  {"183 bytes", longer, false},
+        {"dump", dump, true},
+        {"any count, slot and end", otherCount, true},
+        {"command 02", request, false},
+        {"another maker", maker, false},
+        {"181 bytes", shorter, false},
+        {"183 bytes", longer, false},
         {"nothing", {}, false},
+        {"F7 as the first data byte", endInFirstValue, false},
+        {"90 among the data", noteOnInside, false},
+        {"80 as the last data byte", highLastByte, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -207,6 +220,11 @@ TEST_F(MidiManagerThreadTest, SendSysExFramesWhatIsMissing) {
         {{0xF0}, E_FAIL, {}},
         {{0xF7}, E_FAIL, {}},
         {{}, E_INVALIDARG, {}},
+        // A status byte between the framing bytes would end the message early on the wire.
+        {{0x90}, E_FAIL, {}},
+        {{0x41, 0xF7, 0x90, 0x3C, 0x7F}, E_FAIL, {}},
+        {{0xF0, 0x41, 0x80, 0xF7}, E_FAIL, {}},
+        {{0x41, 0xF0}, E_FAIL, {}},
     };
     for (const auto& test : cases) {
         const size_t before = mKeyboard.GetOtherMessages().size();
@@ -263,6 +281,26 @@ TEST_F(MidiManagerThreadTest, WrongOrMissingDumpsLeaveTheCache) {
         mSystem->WaitUntilIdle();
         EXPECT_EQ(Cache(), before);
     }
+    // A dump whose data hold a byte of 0x80 or more is malformed, whichever value holds it (a
+    // driver's returned buffer brings such bytes to the manager unparsed).
+    mKeyboard.SetReply(Reply::kOneBuffer);
+    for (const uint32_t offset : {0u, 18u, SimulatedKeyboard::kPresetLength - 1}) {
+        for (const uint8_t high : {0x80, 0xF7, 0xFF}) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << ", byte " << int{high});
+            Bytes preset = Preset(5);
+            preset[offset] = high;
+            mKeyboard.SetSlot(0, preset);
+            EXPECT_EQ(mManager->GetPresetFromMidiDevice(0), -3);
+            mSystem->WaitUntilIdle();
+            EXPECT_EQ(Cache(), before);
+        }
+    }
+    // The same way brings a sound dump.
+    mKeyboard.SetSlot(0, Preset(5));
+    EXPECT_EQ(mManager->GetPresetFromMidiDevice(0), 0);
+    EXPECT_EQ(Cache(), Preset(5));
+    SetCache(before);
+    mKeyboard.SetReply(Reply::kSilent);
     // A late answer finds the handler gone.
     mKeyboard.SetReply(Reply::kHeld);
     EXPECT_EQ(mManager->GetPresetFromMidiDevice(0), -3);
@@ -309,6 +347,37 @@ TEST_F(MidiManagerThreadTest, SendWritesTheCachedPreset) {
     EXPECT_EQ(mManager->OpenOutputOnly(u"ignored", 1, 2), S_OK);
     EXPECT_EQ(mManager->RequestNonPresetParameterFromDevice(u"ignored"), S_OK);
     EXPECT_EQ(mKeyboard.GetWriteCount(), 2u);
+}
+
+// The preset write carries 7-bit data bytes: a cached value with a byte of 0x80 or more (or a
+// slot number past 127) fails the send, and the keyboard hears nothing of it.
+TEST_F(MidiManagerThreadTest, SendOfAByteOf0x80OrMoreWritesNothing) {
+    const struct {
+        const char* name;
+        int32_t id;
+        Bytes value;
+        int32_t slot;
+    } cases[] = {
+        {"name holding F7 90 3C 7F",
+         0,
+         {0x41, 0x42, 0xF7, 0x90, 0x3C, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         3},
+        {"sustain F7", 5, {0xF7}, 3},
+        {"last pad colour byte 80", kDeviceParameterCount - 1, {0x10, 0x20, 0x30, 0x80}, 3},
+        {"slot 200", 5, {0x00}, 200},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        SetCache(Preset(1));
+        mEngine->SetParamValue(ParamDescriptor(test.id), Blob(test.value));
+        EXPECT_LT(mManager->SendPresetToMidiDevice(test.slot), 0);
+        mSystem->WaitUntilIdle();
+        EXPECT_TRUE(mKeyboard.GetReceived().empty());
+    }
+    SetCache(Preset(1));
+    EXPECT_EQ(mManager->SendPresetToMidiDevice(3), 182);
+    mSystem->WaitUntilIdle();
+    EXPECT_EQ(mKeyboard.GetSlot(3), Preset(1));
 }
 
 // A cached value of another length would shift every later parameter; each parameter keeps

@@ -185,6 +185,34 @@ TEST_F(MidiDriverThreadInputTest, ParsesMessagesIntoShortMessagesAndBuffers) {
     }
 }
 
+// Every System Common and System Exclusive status byte cancels running status, a stray F7
+// included: data bytes after it are not read as another channel message.
+TEST_F(MidiDriverThreadInputTest, SystemCommonAndExclusiveStatusBytesCancelRunningStatus) {
+    const std::vector<Bytes> between = {{0xF0, 0x01, 0xF7},
+                                        {0xF1, 0x05},
+                                        {0xF2, 0x01, 0x02},
+                                        {0xF3, 0x07},
+                                        {0xF4, 0x01},
+                                        {0xF5, 0x01},
+                                        {0xF6},
+                                        {0xF7}};
+    for (const Bytes& status : between) {
+        SCOPED_TRACE(testing::Message() << std::hex << int{status[0]});
+        Bytes stream = {0x90, 0x3C, 0x40};
+        for (const uint8_t byte : status) {
+            stream.push_back(byte);
+        }
+        stream.push_back(0x3C);
+        stream.push_back(0x40);
+        mInput->Send(stream, 7);
+        const std::vector<Event> events = Take();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events.front(), Data(0x403C90, 7));
+        EXPECT_EQ(events[events.size() - 2], (Event{MIM_ERROR, 0x3C, 7, {}}));
+        EXPECT_EQ(events.back(), (Event{MIM_ERROR, 0x40, 7, {}}));
+    }
+}
+
 TEST_F(MidiDriverThreadInputTest, TimeStampsCountFromStart) {
     mInput->Send({0x90, 0x3C, 0x64});
     const std::vector<Event> events = Take();

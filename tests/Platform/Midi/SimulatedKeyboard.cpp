@@ -193,6 +193,10 @@ void SimulatedKeyboard::Answer(uint8_t slot, Reply reply) {
         }
         return;
     }
+    if (reply == Reply::kOneBuffer) {
+        mToEditor->SendBuffer(dump);
+        return;
+    }
     mToEditor->Send(dump);
 }
 

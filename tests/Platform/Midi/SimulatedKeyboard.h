@@ -33,6 +33,8 @@ public:
         kWrongCommand,  // the dump with command 02 in place of 03
         kInPieces,      // the dump in pieces of 40 bytes, each handed over on its own
         kAfterEndless,  // a System Exclusive message without end first, then the dump
+        kOneBuffer,     // the dump as one returned input buffer, its bytes not parsed (as some
+                        // drivers hand over what arrived)
     };
 
     explicit SimulatedKeyboard(Platform::VirtualMidiSystem& system, const std::u16string& name = u"Skylet");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Notification/NotificationCenter.h"
@@ -163,6 +165,7 @@ TEST_F(PresetManagerTest, LoaderTable) {
         {"the header alone", Header(), 0, 0},
         {"fewer than 37 records", Join({Header(), good}), 0, 1},
         {"a parameter twice", Join({Header(), good, Record({.index = 1, .payload = {9, 9, 9, 9}})}), 0, 2},
+        {"a parameter this model does not know", Join({Header(), good, Record({.index = 37})}), 0, 1},
     };
     for (uint32_t length : {0u, 3u, 15u, 23u, 26u, 0xFFFFFFFFu}) {
         cases.push_back({"record length " + std::to_string(length),
@@ -180,7 +183,6 @@ TEST_F(PresetManagerTest, LoaderTable) {
                      {"Variant version 2", Join({Header(), good, Record({.variantVersion = 2})}), -3, 0},
                      {"kind 17", Join({Header(), good, Record({.kind = 17})}), -3, 0},
                      {"kind 13", Join({Header(), good, Record({.kind = 13})}), -3, 0},
-                     {"index 37", Join({Header(), good, Record({.index = 37})}), -3, 0},
                      {"a blob of another length", Join({Header(), good, Record({.payload = {0, 0}})}), -3, 0},
                      {"the last record cut short", PresetBytes(full.begin(), full.end() - 1), -3, 0},
                      {"a length field cut short", Join({Header(), good, PresetBytes{0x19, 0}}), -3, 0},
@@ -215,6 +217,89 @@ TEST_F(PresetManagerTest, LoaderTable) {
     EXPECT_EQ(mManager->LoadPresetFile(WString(mFolder.c_str())), -3);
 }
 
+// The keyboard takes 7-bit bytes only: a byte of 0x80 or more in any parameter's record refuses
+// the whole file, before anything of it is applied.
+TEST_F(PresetManagerTest, AParameterByteOf0x80OrMoreRefusesTheWholeFile) {
+    ASSERT_EQ(mManager->SavePresetFile(Path("defaults.kyp")), QV::S_OK);
+    const PresetBytes defaults = Contents(Native("defaults.kyp"));
+    struct Case {
+        std::string what;
+        PresetBytes file;
+    };
+    std::vector<Case> cases = {
+        // The header and one sustain record holding F7 (the end of a System Exclusive message).
+        {"37-byte sustain F7", Join({Header(), Record({.index = 5, .payload = {0xF7}})})},
+        {"a later record of a parameter",
+         Join({Header(), Record({.index = 5, .payload = {0x01}}), Record({.index = 5, .payload = {0x90}})})},
+    };
+    // The name, the first record, holding F7 90 3C 7F: a note on after the message's end.
+    PresetBytes name = defaults;
+    const PresetBytes noteOn = {0x41, 0x42, 0xF7, 0x90, 0x3C, 0x7F};
+    std::copy(noteOn.begin(), noteOn.end(), name.begin() + 12 + 24);
+    cases.push_back({"1071 bytes, name holding F7 90 3C 7F", name});
+    // Each parameter's last byte in turn.
+    size_t end = 12;
+    for (int32_t id = 0; id < 37; ++id) {
+        end += 24 + kDeviceParameterLengths[id];
+        for (const uint8_t high : {0x80, 0xFF}) {
+            PresetBytes file = defaults;
+            file[end - 1] = high;
+            cases.push_back({"parameter " + std::to_string(id) + " ending in " + std::to_string(high), file});
+        }
+    }
+    ASSERT_EQ(end, defaults.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEngine.writes.clear();
+        Put("case.kyp", c.file);
+        EXPECT_EQ(mManager->LoadPresetFile(Path("case.kyp")), Format::kUnreadable);
+        EXPECT_TRUE(mEngine.writes.empty());
+        EXPECT_EQ(mEngine.cache, mEngine.defaults);
+    }
+}
+
+// A file of a later editor, with parameters this model does not have, loads: their records are
+// passed over, while every record is still checked for its shape before anything is applied.
+TEST_F(PresetManagerTest, RecordsOfParametersThisModelDoesNotKnowArePassedOver) {
+    ASSERT_EQ(mManager->SavePresetFile(Path("defaults.kyp")), QV::S_OK);
+    const PresetBytes defaults = Contents(Native("defaults.kyp"));
+    const PresetBytes sustain = Record({.index = 5, .payload = {0x7F}});
+    struct Case {
+        std::string what;
+        PresetBytes file;
+        int32_t result;
+        size_t writes;
+    };
+    const Case cases[] = {
+        {"a 38th parameter after the 37", Join({defaults, Record({.index = 37, .payload = {1, 2, 3}})}), 0,
+         37},
+        {"unknown ones between known ones",
+         Join({Header(), Record({.index = 40, .payload = {0x90, 0xF7}}), sustain,
+               Record({.index = 0xFFFFFFFF, .payload = {}, .kind = 0})}),
+         0, 1},
+        {"an unknown one malformed", Join({Header(), sustain, Record({.index = 37, .reserved = 1})}), -3, 0},
+        {"an unknown one of kind 17", Join({Header(), sustain, Record({.index = 37, .kind = 17})}), -3, 0},
+        {"an unknown one cut short",
+         [&] {
+             PresetBytes file = Join({Header(), sustain, Record({.index = 37, .payload = {1, 2}})});
+             file.pop_back();
+             return file;
+         }(),
+         -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEngine.writes.clear();
+        mEngine.cache = mEngine.defaults;
+        Put("case.kyp", c.file);
+        EXPECT_EQ(mManager->LoadPresetFile(Path("case.kyp")), c.result);
+        ASSERT_EQ(mEngine.writes.size(), c.writes);
+        for (const auto& write : mEngine.writes) {
+            EXPECT_LT(write.descriptor.paramID, 37);
+        }
+    }
+}
+
 // A save that fails leaves what was at the target as it was and says so; it never writes a
 // file that would not load back.
 TEST_F(PresetManagerTest, FailedSavesLeaveTheTargetAsItWas) {
@@ -231,6 +316,7 @@ TEST_F(PresetManagerTest, FailedSavesLeaveTheTargetAsItWas) {
         {"a full device", "/dev/full", 37, EditorTestSupport::Blob({0})},
         {"an engine with 36 values", Native("kept.kyp"), 36, EditorTestSupport::Blob({0})},
         {"a value of another length", Native("kept.kyp"), 37, EditorTestSupport::Blob({0, 0})},
+        {"a value with a byte of 0x80", Native("kept.kyp"), 37, EditorTestSupport::Blob({0x80})},
         {"an empty value", Native("kept.kyp"), 37, QV::Variant()},
     };
     for (const Case& c : cases) {
