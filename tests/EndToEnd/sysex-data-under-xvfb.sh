@@ -77,6 +77,9 @@ sent() {
 }
 wait_until sent || fail "SEND reported no success"
 [ "$(grep -c "Preset File Load" "${work}/program.err")" -le 1 ] || fail "the later editor's preset was refused"
+# CANCEL ends the dialog.
+xdotool mousemove --window "${dialog}" 296 210 click 1
+gone "${dialog}" || fail "CANCEL did not close the dialog"
 
 kill "${first}" 2> /dev/null || true
 wait_for_file "${SKYLET_KEYBOARD_LOG}" || true
