@@ -158,11 +158,12 @@ status=0
 in_root 'cd ~/skylet && ./skylet test' > "${out}/test.log" 2>&1 < /dev/null || status=$?
 took=$((SECONDS - start))
 grep -E "tests passed|tests failed" "${out}/test.log" | tail -n 1 || true
-[ "${status}" -eq 0 ] || { tail -n 40 "${out}/test.log" >&2; fail "./skylet test failed (status ${status}) after $(duration "${took}")"; }
-echo "==== ./skylet test: passed in $(duration "${took}")"
 
 # The window's dump as a PNG, by netpbm installed in the root now that both commands are done.
 cp "${out}/window.xwd" "${root}/tmp/window.xwd"
 in_root 'apt-get install -y -q --no-install-recommends netpbm > /dev/null && xwdtopnm /tmp/window.xwd 2> /dev/null | pnmtopng > /tmp/window.png'
 cp "${root}/tmp/window.png" "${out}/window.png"
 echo "==== The window: ${out}/window.png"
+
+[ "${status}" -eq 0 ] || { tail -n 40 "${out}/test.log" >&2; fail "./skylet test failed (status ${status}) after $(duration "${took}")"; }
+echo "==== ./skylet test: passed in $(duration "${took}")"
