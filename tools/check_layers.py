@@ -30,6 +30,8 @@ LAYERS = [
     ('device', ['DeviceControl', 'Engine'], ['core']),
     ('editor', ['UI'], ['core', 'ui', 'device']),
     ('program', ['Panel'], ['core', 'ui', 'device', 'editor', 'settings']),
+    # The user guide's maker draws the program's pages, so it sits on top of the program.
+    ('guide', ['UserGuide'], ['core', 'ui', 'device', 'editor', 'settings', 'program']),
 ]
 
 # Narrower rules: files under the first folder include nothing under the second.
@@ -52,7 +54,8 @@ FOLDER_RULES = [
 # Outside libraries: the pattern of their headers and the folders or files that may include them.
 LIBRARIES = [
     ('SDL', r'SDL\w*\.h', ['Platform/Sdl', 'Platform/OpenGL']),
-    ('Cairo', r'cairo[\w-]*\.h', ['Platform', 'RIZozivirod/Renderer/Gdi', 'RIZozivirod/Renderer/FontRenderer']),
+    ('Cairo', r'cairo[\w-]*\.h', ['Platform', 'RIZozivirod/Renderer/Gdi', 'RIZozivirod/Renderer/FontRenderer',
+                                  'UserGuide']),
     ('expat', r'expat\w*\.h', ['RIZozivirod/ControlBase/ControlFactoryXmlReader.cpp']),
     ('RtMidi', r'(rtmidi/)?RtMidi\.h', ['Platform/Midi']),
     ('GL', r'(GL|EGL|KHR)/.*', ['Platform/OpenGL', 'RIZozivirod/Renderer/OpenGL']),

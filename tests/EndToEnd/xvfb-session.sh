@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the end-to-end scripts after `set -euo pipefail` and with `here` (this folder) set:
 # an X display of the run's own (Xvfb), the program's per-user folders, its lock and its settings
-# in a folder of the run (`work`, removed at exit), a file chooser the run scripts, and helpers to
+# in a folder of the run (`work`, removed at exit), a file chooser the run scripts, an xdg-open
+# that logs the documents it is given (chooser/opened), and helpers to
 # find the program's window and read the colours of its dumps. A script keeps the process id of
 # the program it starts in `first`; whatever still runs then is killed at exit.
 : "${here:?the sourcing script sets here}"
@@ -49,6 +50,12 @@ cat "${chooser}/answer"
 : > "${chooser}/answer"
 STANDIN
 chmod +x "${chooser}/zenity"
+# Documents open with the desktop's xdg-open, here one that logs the path it is given.
+cat > "${chooser}/xdg-open" << STANDIN
+#!/bin/sh
+echo "\$*" >> "${chooser}/opened"
+STANDIN
+chmod +x "${chooser}/xdg-open"
 export PATH="${chooser}:${PATH}"
 
 # How long the run waits for the program to show what an input should bring before it fails:
