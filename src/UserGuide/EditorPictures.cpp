@@ -304,9 +304,9 @@ bool EditorPictures::Click(const std::u16string& path) {
     // The pointer leaves and the focus goes, so the pictures show no hovered or focused control.
     mMain->SetCursor({-1, -1});
     mMain->root->OnMouseMove({-1, -1}, 0, 0);
-    if (const RCPtr<QV::LControl> focus = mMain->root->GetFocusControl()) {
-        focus->SetFocus(false);
-    }
+    // The window hands the focus back as a window does that loses the keyboard, so the pictures
+    // show no focused control.
+    mMain->root->OnKillFocus();
     Drain();
     return true;
 }

@@ -91,35 +91,53 @@ GuideDocument::GuideDocument(std::string title, std::string subtitle, std::strin
     : mTitle(std::move(title)), mSubtitle(std::move(subtitle)), mVersion(std::move(version)) {}
 
 void GuideDocument::Cover(const Picture& picture) {
-    mBlocks.push_back({Kind::kCover, {}, {}, {}, {}, {}, picture, 1.0});
+    Block& block = Add(Kind::kCover);
+    block.picture = picture;
 }
 void GuideDocument::Chapter(const std::string& title) {
-    mBlocks.push_back({Kind::kChapter, title, {}, {}, {}, {}, {}, 1.0});
+    Add(Kind::kChapter).text = title;
 }
 void GuideDocument::Section(const std::string& title, bool newPage) {
-    mBlocks.push_back({Kind::kSection, title, {}, {}, {}, {}, {}, newPage ? 0.0 : 1.0});
+    Block& block = Add(Kind::kSection);
+    block.text = title;
+    block.share = newPage ? 0.0 : 1.0;
 }
 void GuideDocument::Paragraph(const std::string& text) {
-    mBlocks.push_back({Kind::kParagraph, text, {}, {}, {}, {}, {}, 1.0});
+    Add(Kind::kParagraph).text = text;
 }
 void GuideDocument::Term(const std::string& term, const std::string& text) {
-    mBlocks.push_back({Kind::kTerm, text, term, {}, {}, {}, {}, 1.0});
+    Block& block = Add(Kind::kTerm);
+    block.term = term;
+    block.text = text;
 }
 void GuideDocument::Bullets(const std::vector<std::string>& items) {
-    mBlocks.push_back({Kind::kBullets, {}, {}, items, {}, {}, {}, 1.0});
+    Add(Kind::kBullets).items = items;
 }
 void GuideDocument::Steps(const std::vector<std::string>& items) {
-    mBlocks.push_back({Kind::kSteps, {}, {}, items, {}, {}, {}, 1.0});
+    Add(Kind::kSteps).items = items;
 }
 void GuideDocument::Table(const std::vector<std::vector<std::string>>& rows,
                           const std::vector<double>& widths) {
-    mBlocks.push_back({Kind::kTable, {}, {}, {}, rows, widths, {}, 1.0});
+    Block& block = Add(Kind::kTable);
+    block.rows = rows;
+    block.widths = widths;
 }
-void GuideDocument::Figure(const Picture& picture, const std::string& caption, double widthShare) {
-    mBlocks.push_back({Kind::kFigure, caption, {}, {}, {}, {}, picture, widthShare});
+void GuideDocument::Figure(const Picture& picture, const std::string& caption, double widthShare,
+                           const std::vector<Marker>& markers) {
+    Block& block = Add(Kind::kFigure);
+    block.picture = picture;
+    block.text = caption;
+    block.share = widthShare;
+    block.markers = markers;
 }
 void GuideDocument::Note(const std::string& text) {
-    mBlocks.push_back({Kind::kNote, text, {}, {}, {}, {}, {}, 1.0});
+    Add(Kind::kNote).text = text;
+}
+
+GuideDocument::Block& GuideDocument::Add(Kind kind) {
+    mBlocks.emplace_back();
+    mBlocks.back().kind = kind;
+    return mBlocks.back();
 }
 
 // One pass over the blocks onto a PDF surface. The first pass learns on which page each chapter
@@ -184,7 +202,7 @@ public:
                     DrawTable(block.rows, block.widths);
                     break;
                 case Kind::kFigure:
-                    DrawFigure(block.picture, block.text, block.share);
+                    DrawFigure(block.picture, block.text, block.share, block.markers);
                     break;
                 case Kind::kNote:
                     DrawNote(block.text);
@@ -535,22 +553,38 @@ private:
         return height;
     }
 
-    void DrawFigure(const Picture& picture, const std::string& caption, double share) {
+    void DrawFigure(const Picture& picture, const std::string& caption, double share,
+                    const std::vector<Marker>& markers) {
         if (picture.width <= 0 || picture.height <= 0) {
             return;
         }
         const double width = std::min(kTextWidth * share, picture.width * 72.0 / kMinimumPictureDpi);
         const double height = picture.height * width / picture.width;
-        Font(8.5, false);
         const double captionHeight =
-            caption.empty() ? 0.0
-                            : FlowWords(WordsOf(caption), 0.0, kTextWidth, 8.5, 11.5, kSecondary, false, 0.0);
+            caption.empty()
+                ? 0.0
+                : FlowWords(WordsOf(caption), 0.0, std::max(width, 200.0), 8.5, 11.5, kSecondary, false, 0.0);
         Need(height + captionHeight + 14.0);
         mY += 4.0;
-        DrawPicture(picture, kLeft + (kTextWidth - width) / 2.0, mY, width);
+        const double left = kLeft + (kTextWidth - width) / 2.0;
+        DrawPicture(picture, left, mY, width);
+        const double scale = width / picture.width;
+        for (const Marker& marker : markers) {
+            const double cx = left + marker.x * scale;
+            const double cy = mY + marker.y * scale;
+            cairo_new_path(mCr);
+            cairo_arc(mCr, cx, cy, 6.5, 0.0, 6.2832);
+            SetColour(mCr, kAccentDark);
+            cairo_fill_preserve(mCr);
+            cairo_set_source_rgb(mCr, 1.0, 1.0, 1.0);
+            cairo_set_line_width(mCr, 1.2);
+            cairo_stroke(mCr);
+            Font(7.5, true);
+            Text(cx - Advance(marker.label) / 2.0, cy + 2.7, marker.label);
+        }
         mY += height + 6.0;
         if (!caption.empty()) {
-            mY += FlowWords(WordsOf(caption), kLeft, kTextWidth, 8.5, 11.5, kSecondary, true, mY);
+            mY += FlowWords(WordsOf(caption), left, std::max(width, 200.0), 8.5, 11.5, kSecondary, true, mY);
         }
         mY += 10.0;
     }

@@ -27,9 +27,16 @@ public:
     void Steps(const std::vector<std::string>& items);
     // Rows of cells; the first row is the header. widths: each column's share of the text width.
     void Table(const std::vector<std::vector<std::string>>& rows, const std::vector<double>& widths);
+    // A numbered mark on a picture, at a point of the picture in pixels.
+    struct Marker {
+        int32_t x;
+        int32_t y;
+        std::string label;
+    };
     // A picture scaled to a share of the text width (never above its size at 110 dots per inch),
-    // with a caption under it.
-    void Figure(const Picture& picture, const std::string& caption, double widthShare = 1.0);
+    // with its marks and a caption under it.
+    void Figure(const Picture& picture, const std::string& caption, double widthShare = 1.0,
+                const std::vector<Marker>& markers = {});
     // A framed remark.
     void Note(const std::string& text);
 
@@ -50,7 +57,7 @@ private:
         kNote
     };
     struct Block {
-        Kind kind;
+        Kind kind = Kind::kParagraph;
         std::string text;
         std::string term;
         std::vector<std::string> items;
@@ -58,8 +65,11 @@ private:
         std::vector<double> widths;
         Picture picture;
         double share = 1.0;
+        std::vector<Marker> markers;
     };
     class Layout;
+
+    Block& Add(Kind kind);
 
     std::string mTitle;
     std::string mSubtitle;

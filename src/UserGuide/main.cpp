@@ -24,6 +24,14 @@ std::string Utf8(const QV::WString& text) {
     return text.ToUTF8().GetString();
 }
 
+// A label without the colon and blanks it ends with.
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':')) {
+        text.pop_back();
+    }
+    return text;
+}
+
 // What the guide reads from the editor's controls; a control that is missing is a fault of the
 // guide, reported once the guide is written, so the build fails instead of shipping a wrong guide.
 class Reader {
@@ -37,11 +45,7 @@ public:
             Missing(path + u"/controlNameLabel");
             return "?";
         }
-        std::string text = Utf8(label->GetText());
-        while (!text.empty() && (text.back() == ' ' || text.back() == ':')) {
-            text.pop_back();
-        }
-        return text;
+        return Trimmed(Utf8(label->GetText()));
     }
     std::string Text(const std::u16string& path) {
         const QV::RCPtr<QV::LControl> control = mEditor.At(path);
@@ -201,13 +205,18 @@ void WriteIntroduction(GuideDocument& guide) {
 void WriteGettingStarted(GuideDocument& guide, EditorPictures& editor, Reader& reader,
                          const Picture& window) {
     guide.Chapter("The editor's window");
-    guide.Figure(window, "The editor's window with the PADS page chosen.");
-    guide.Paragraph(
-        "At the top left are the **File** and **Help** menus. Beside them is the product name, and at the "
-        "right the "
-        "**PRESET NAME** box. Under these, six tabs choose the page that is shown; each page holds the "
-        "settings of "
-        "one group of the keyboard's controls. Click a tab to show its page.");
+    const QV::RectT<int32_t> name = editor.RectInWindow(u"presetNamePanel");
+    const QV::RectT<int32_t> tab = editor.RectInWindow(u"tabControl/buttonHolder/pads");
+    const QV::RectT<int32_t> page = editor.RectInWindow(u"tabControl/pageHolder/pads");
+    guide.Figure(window, "The editor's window with the PADS page chosen.", 1.0,
+                 {{117, 29, "1"},
+                  {name.x - 22, name.y + name.height / 2, "2"},
+                  {tab.x + 22, tab.y + tab.height / 2, "3"},
+                  {page.x + 24, page.y + 24, "4"}});
+    guide.Steps({"The **File** and **Help** menus.",
+                 "The **" + reader.Text(u"presetNamePanel/controlNameLabel") + "** box: the preset's name.",
+                 "The six tabs. Click one to show its page.",
+                 "The page: the settings of one group of the keyboard's controls."});
     guide.Section("Changing a setting");
     guide.Paragraph(
         "Settings are changed with two kinds of controls. Every change takes effect in the preset at once; "
@@ -528,7 +537,8 @@ void WriteKeyboard(GuideDocument& guide, EditorPictures& editor) {
                  0.5);
     guide.Steps(
         {"Choose **File > Send Preset** (Shift+Ctrl+S).",
-         "Under **" + editor.Text(u"PresetEditor.Control.PresetSlotCombobox|controlNameLabel", u"LABEL") +
+         "Under **" +
+             Trimmed(editor.Text(u"PresetEditor.Control.PresetSlotCombobox|controlNameLabel", u"LABEL")) +
              "** choose the memory to write: **" +
              editor.Text(u"PresetEditor.Control.PresetSlotCombobox|comboBox", u"ITEM.00") + "** to **" +
              editor.Text(u"PresetEditor.Control.PresetSlotCombobox|comboBox", u"ITEM.24") + "**.",
@@ -540,12 +550,13 @@ void WriteKeyboard(GuideDocument& guide, EditorPictures& editor) {
         get,
         "The window \"" + editor.Text(u"PresetEditor|dialogRetrievePresetFromHardware", u"LABEL") + "\".",
         0.5);
-    guide.Steps({"Choose **File > Retrieve Preset** (Shift+Ctrl+R).",
-                 "Choose the memory to fetch under **" +
-                     editor.Text(u"PresetEditor.Control.PresetSlotCombobox|controlNameLabel", u"LABEL") +
-                     "**.",
-                 "Click **GET**. The fetched preset replaces the one in the editor and shows on the pages.",
-                 "Click **CANCEL** to close the window."});
+    guide.Steps(
+        {"Choose **File > Retrieve Preset** (Shift+Ctrl+R).",
+         "Choose the memory to fetch under **" +
+             Trimmed(editor.Text(u"PresetEditor.Control.PresetSlotCombobox|controlNameLabel", u"LABEL")) +
+             "**.",
+         "Click **GET**. The fetched preset replaces the one in the editor and shows on the pages.",
+         "Click **CANCEL** to close the window."});
     guide.Note(
         "Fetching a preset replaces the editor's preset. Save it to a file first if you want to keep it.");
 }
