@@ -11,7 +11,9 @@
 namespace Platform {
 
 int OpenFile(const char* path, bool write, bool create, bool exclusive) {
-    int mode = O_CLOEXEC | (write ? O_RDWR : O_RDONLY);
+    // Opened without waiting: a pipe with no writer or a device would otherwise hold the caller
+    // in open until another program acts; no terminal becomes the process's controlling one.
+    int mode = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (write ? O_RDWR : O_RDONLY);
     if (create) {
         mode |= O_CREAT;
         if (exclusive) {
@@ -25,10 +27,14 @@ int OpenFile(const char* path, bool write, bool create, bool exclusive) {
     if (descriptor < 0) {
         return -1;
     }
-    // A folder is not a file that can be read or written, even where open accepts it.
+    // Only a regular file is read or written: a folder, a pipe, a socket or a device is refused
+    // on the open descriptor (its type cannot change after the check). Reads of a file never
+    // wait, so the descriptor goes back to blocking calls.
     struct stat status;
-    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(descriptor);
+        errno = EINVAL;
         return -1;
     }
     return descriptor;

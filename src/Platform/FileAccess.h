@@ -11,8 +11,9 @@
 namespace Platform {
 
 // Opens a file for reading, or reading and writing; create makes it when missing (readable and
-// writable by its owner), exclusive with create fails when it exists. A folder is never opened.
-// The descriptor, or -1.
+// writable by its owner), exclusive with create fails when it exists. Only a regular file is
+// opened, and never with a wait: a folder, pipe, socket or device fails at once. The
+// descriptor, or -1.
 int OpenFile(const char* path, bool write, bool create, bool exclusive);
 void CloseFile(int descriptor);
 void RemoveFile(const char* path);

@@ -1,7 +1,11 @@
 #include "UI/DriverCommon/PresetManager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -298,6 +302,35 @@ TEST_F(PresetManagerTest, RecordsOfParametersThisModelDoesNotKnowArePassedOver) 
             EXPECT_LT(write.descriptor.paramID, 37);
         }
     }
+}
+
+// A path that is not a regular file is refused at once as unreadable: nothing waits for a pipe's
+// writer or a device, and nothing is applied.
+TEST_F(PresetManagerTest, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(Native("pipe.kyp").c_str(), 0600), 0);
+    // A pipe whose writer holds it open and never writes.
+    ASSERT_EQ(::mkfifo(Native("held.kyp").c_str(), 0600), 0);
+    const int reader = ::open(Native("held.kyp").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int writer = ::open(Native("held.kyp").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = Native("socket.kyp");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_directory(Native("folder.kyp"));
+    for (const std::string& path : {Native("pipe.kyp"), Native("held.kyp"), socketPath, Native("folder.kyp"),
+                                    std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(mManager->LoadPresetFile(WString(path.c_str())), Format::kUnreadable);
+        EXPECT_TRUE(mEngine.writes.empty());
+    }
+    ::close(listener);
+    ::close(writer);
+    ::close(reader);
 }
 
 // A save that fails leaves what was at the target as it was and says so; it never writes a
