@@ -1,6 +1,7 @@
 #include "UI/DeviceView.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,7 @@ TEST_F(DeviceViewTest, CancelsAndFailuresKeepTheFolder) {
     mSettings->strings[WString(u"LastFolderPath")] = WString(mFolder.c_str());
     std::filesystem::create_directories(Native("folder.kyp"));
     std::ofstream(Native("newer.kyp"), std::ios::binary).write("\x02\0\0\0\0\0\0\0\0\0\0\0", 12);
+    ASSERT_EQ(::mkfifo(Native("pipe.kyp").c_str(), 0600), 0);
     struct Case {
         const char* what;
         const QV::WChar* command;
@@ -96,6 +98,11 @@ TEST_F(DeviceViewTest, CancelsAndFailuresKeepTheFolder) {
         {"a missing file",
          u"NID_MENU_FILE_LOAD_PRESET_FROM_FILE",
          {Native("gone/missing.kyp")},
+         u"Preset File Load",
+         u"Preset file is not compatible with this vesion of the preset editor"},
+        {"a pipe",
+         u"NID_MENU_FILE_LOAD_PRESET_FROM_FILE",
+         {Native("pipe.kyp")},
          u"Preset File Load",
          u"Preset file is not compatible with this vesion of the preset editor"},
         {"a save into a missing folder",
@@ -130,6 +137,29 @@ TEST_F(DeviceViewTest, CancelsAndFailuresKeepTheFolder) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(Native("gone")));
+}
+
+// A name typed without its extension, over an existing preset of that name: the chooser never
+// asked about the preset, so the editor does; No keeps the preset byte for byte and saves nothing.
+TEST_F(DeviceViewTest, SavingOverAPresetByItsNameWithoutExtensionAsksFirst) {
+    mSettings->strings[WString(u"LastFolderPath")] = WString(mFolder.c_str());
+    std::filesystem::create_directories(Native("presets"));
+    const std::vector<uint8_t> kept = {1, 2, 3};
+    std::ofstream(Native("presets/victim.kyp"), std::ios::binary).write("\1\2\3", 3);
+    mServices->messageBoxAnswers = {Platform::IDNO, Platform::IDYES};
+    mShell.ScriptChooser({Native("presets/victim")});
+    PressShortcutOf(u"NID_MENU_FILE_SAVE_PRESET_TO_FILE");
+    ASSERT_EQ(mServices->messageBoxes.size(), 1u);
+    EXPECT_TRUE(mServices->messageBoxes[0].caption == WString(u"Confirm Save As"));
+    EXPECT_EQ(Contents(Native("presets/victim.kyp")), kept);
+    EXPECT_FALSE(std::filesystem::exists(Native("presets/victim")));
+    EXPECT_TRUE(LastFolder() == WString(mFolder.c_str()));
+
+    mShell.ScriptChooser({Native("presets/victim")});
+    PressShortcutOf(u"NID_MENU_FILE_SAVE_PRESET_TO_FILE");
+    EXPECT_EQ(mServices->messageBoxes.size(), 2u);
+    EXPECT_EQ(Contents(Native("presets/victim.kyp")).size(), 1071u);
+    EXPECT_TRUE(LastFolder() == WString(Native("presets").c_str()));
 }
 
 // New Preset asks first: Cancel keeps everything, OK writes the 37 defaults in id order.

@@ -121,6 +121,7 @@ bool Run(OpenFileName& record, FileChooserRequest::Mode mode) {
         request.fileName = ToUtf8(proposed.c_str());
     }
     request.confirmOverwrite = (record.flags & OFN_OVERWRITEPROMPT) != 0;
+    record.extensionAdded = false;
 
     FileChooserAnswer answer = GetDesktopShell().ChooseFiles(request);
     if (!answer.chosen || answer.paths.empty()) {
@@ -139,6 +140,7 @@ bool Run(OpenFileName& record, FileChooserRequest::Mode mode) {
         const std::string extension = DefaultExtension(record.defaultExtension);
         if (!extension.empty() && NameOf(answer.paths[0]).find('.') == std::string::npos) {
             answer.paths[0] += "." + extension;
+            record.extensionAdded = true;
         }
     }
 

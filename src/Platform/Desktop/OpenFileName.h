@@ -36,6 +36,9 @@ struct OpenFileName {
     // Appended with a "." to a saved name that has no extension.
     const char16_t* defaultExtension = nullptr;
     uint32_t flags = 0;
+    // Out (save): the answer is not the name the chooser was given: the default extension was
+    // added, so the chooser's overwrite question (OFN_OVERWRITEPROMPT) was about another file.
+    bool extensionAdded = false;
 };
 
 // True when the user chose; false when they cancelled or the dialog failed.

@@ -132,6 +132,17 @@ int32_t LFileDialog::ShowSaveDialog(const WString& filter, const WString& defaul
         GetApplicationServices().ShowMessageBox(text, u"File Save Error", Platform::MB_ICONERROR);
         return E_FAIL;
     }
+    // The chooser asked about the name as typed; a file of the name with the extension added
+    // is replaced only once the user says so here. Any answer but Yes (a box that could not be
+    // shown included) saves nothing.
+    if (mRecord.extensionAdded && File::FileExists(mFilePath)) {
+        const WString text = WString::Format(u"%s already exists.\nDo you want to replace it?",
+                                             DialogNameOf(mFilePath).GetString());
+        if (GetApplicationServices().ShowMessageBox(
+                text, u"Confirm Save As", Platform::MB_YESNO | Platform::MB_ICONWARNING) != Platform::IDYES) {
+            return E_FAIL;
+        }
+    }
     mFolder = DialogFolderOf(mFilePath);
     return S_OK;
 }

@@ -29,7 +29,9 @@ public:
     int32_t ShowOpenDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                            bool multiple);
     // A name longer than a positive maximumNameLength is refused with an error box (E_FAIL); a
-    // negative one means no limit, 0 is E_INVALIDARG. 0 when the user chose, E_FAIL otherwise.
+    // negative one means no limit, 0 is E_INVALIDARG. A name without an extension gets the
+    // default one; when a file of that completed name exists, a Yes/No box asks before it may
+    // be replaced (No: E_FAIL, as cancelled). 0 when the user chose, E_FAIL otherwise.
     int32_t ShowSaveDialog(const WString& filter, const WString& defaultExtension, const WString& title,
                            int32_t maximumNameLength);
 

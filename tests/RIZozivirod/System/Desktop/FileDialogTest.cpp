@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -196,6 +199,47 @@ TEST_F(FileDialogTest, SaveRefusesANameOverTheLimitWithAnErrorBox) {
         EXPECT_EQ(mServices->messageBoxes[0].style, 0x10u);
         EXPECT_EQ(mDialog->GetFolderPath(), folderBefore);
     }
+}
+
+// The chooser's overwrite question saw the name as typed; when the added extension names a file
+// that exists, only a Yes lets it be replaced, and the folder stays as it was otherwise.
+TEST_F(FileDialogTest, SaveAsksBeforeReplacingAFileTheChooserNeverAskedAbout) {
+    std::string folder = (std::filesystem::temp_directory_path() / "FileDialogTest.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::ofstream(folder + "/victim.skp") << "kept";
+    std::ofstream(folder + "/victim") << "typed";
+    struct Case {
+        const char* what;
+        std::string chosen;
+        std::vector<int32_t> answers;
+        int32_t result;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"Yes replaces", folder + "/victim", {Platform::IDYES}, S_OK, true},
+        {"No saves nothing", folder + "/victim", {Platform::IDNO}, E_FAIL, true},
+        {"a box that could not be shown saves nothing", folder + "/victim", {0}, E_FAIL, true},
+        {"the name the chooser confirmed", folder + "/victim.skp", {}, S_OK, false},
+        {"an added extension naming no file", folder + "/fresh", {}, S_OK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mServices->messageBoxes.clear();
+        mServices->messageBoxAnswers = c.answers;
+        const WString folderBefore = mDialog->GetFolderPath();
+        mShell.ScriptChooser({c.chosen});
+        EXPECT_EQ(mDialog->ShowSaveDialog(kFilter, u"skp", u"", -1), c.result);
+        ASSERT_EQ(mServices->messageBoxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(FileDialogUtf8(mServices->messageBoxes[0].text),
+                      "victim.skp already exists.\nDo you want to replace it?");
+            EXPECT_EQ(FileDialogUtf8(mServices->messageBoxes[0].caption), "Confirm Save As");
+            EXPECT_EQ(mServices->messageBoxes[0].style, Platform::MB_YESNO | Platform::MB_ICONWARNING);
+        }
+        EXPECT_EQ(FileDialogUtf8(mDialog->GetFolderPath()),
+                  c.result == S_OK ? folder : FileDialogUtf8(folderBefore));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FileDialogTest, ShellOpenHandsThePathToTheDesktop) {
