@@ -96,8 +96,10 @@ TEST_F(FileTest, SecondOpenIsRefusedAndKeepsTheFirstFile) {
 }
 
 // Saving replaces the whole file or, on failure, nothing: no temporary file is left behind, a
-// replaced file keeps its permissions and a new one is its owner's only; only files are replaced.
+// replaced file keeps its permissions and a new one gets those of any new file; only files are
+// replaced.
 TEST_F(FileTest, WriteAtomicallyReplacesTheWholeFileOrNothing) {
+    const mode_t savedUmask = ::umask(027);
     Put("shared.txt", "old");
     ASSERT_EQ(::chmod(Native("shared.txt").c_str(), 0644), 0);
     std::filesystem::create_directory(Native("folder"));
@@ -108,7 +110,7 @@ TEST_F(FileTest, WriteAtomicallyReplacesTheWholeFileOrNothing) {
         unsigned mode;
     } cases[] = {
         {"shared.txt", S_OK, "new bytes", 0644},
-        {"created.txt", S_OK, "new bytes", 0600},
+        {"created.txt", S_OK, "new bytes", 0640},
         {"folder", E_FAIL, nullptr, 0},  // a folder is never replaced
         {"missing/file.txt", E_FAIL, nullptr, 0},
     };
@@ -130,6 +132,7 @@ TEST_F(FileTest, WriteAtomicallyReplacesTheWholeFileOrNothing) {
     struct stat device {};
     ASSERT_EQ(::stat("/dev/full", &device), 0);
     EXPECT_TRUE(S_ISCHR(device.st_mode));
+    ::umask(savedUmask);
 }
 
 TEST_F(FileTest, CreateAndExclusiveFlags) {
@@ -159,9 +162,14 @@ TEST_F(FileTest, CreateAndExclusiveFlags) {
     }
     EXPECT_EQ(Contents("old.bin"), "kept");
 
-    // A folder is not a file.
-    EXPECT_EQ(file.Open(Path(), u"", File::kRead), E_FAIL);
-    EXPECT_FALSE(file.IsOpen());
+    // A folder is not a file, nor is a pipe (no writer is waited for) or a device.
+    ASSERT_EQ(::mkfifo(Native("pipe").c_str(), 0600), 0);
+    for (const WString& path : {Path(), Path("pipe"), WString(u"/dev/null")}) {
+        for (const uint32_t flags : {File::kRead, File::kWrite, File::kWrite | File::kCreate}) {
+            EXPECT_EQ(file.Open(path, u"", flags), E_FAIL) << Utf8(path) << " " << flags;
+            EXPECT_FALSE(file.IsOpen());
+        }
+    }
 }
 
 TEST_F(FileTest, ReadsAtOffsetsAndAtTheCurrentPosition) {
