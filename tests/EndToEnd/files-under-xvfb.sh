@@ -43,7 +43,7 @@ echo "${presets}/pipe.kyp" > "${chooser}/answer"
 started=$(date +%s%N)
 xdotool key --window "${window}" ctrl+o
 box=$(wait_until box_or_told "Preset File Load") || fail "Ctrl+O on a pipe showed no load box"
-echo "the load box came $(((($(date +%s%N) - started)) / 1000000)) ms after Ctrl+O on a pipe"
+echo "the load box came $((($(date +%s%N) - started) / 1000000)) ms after Ctrl+O on a pipe"
 if [ "${box}" != none ]; then
     xwd -root -silent > "${out}/load-box-pipe.xwd"
     read -r wx wy _ _ < <(geometry "${window}")
@@ -71,10 +71,13 @@ save_as_victim() {
 }
 save_as_victim no
 if [ "${box}" != none ]; then
-    # No is the second of the box's two buttons, right of its middle at its foot.
-    read -r bx by bw bh < <(geometry "${box}")
-    grep -q . <<< "${bx}${by}" || fail "the question has no geometry"
-    xdotool mousemove $((bx + bw / 2 + bw / 6)) $((by + bh - 20)) click 1
+    # No is the last of the box's buttons: the lowest row of the box's dump that crosses two runs
+    # of another colour than the box's own (the buttons' faces), at the last run's middle.
+    xwd -id "${box}" -silent > "${work}/question.xwd"
+    read -r nx ny < <(python3 "${here}/xwd_last_button.py" "${work}/question.xwd") ||
+        fail "no buttons found in the question"
+    read -r bx by _ _ < <(geometry "${box}")
+    xdotool mousemove $((bx + nx)) $((by + ny)) click 1
     gone "${box}" || fail "No did not close the question"
 fi
 wait_until box_program_ended || fail "the question's program did not end"
