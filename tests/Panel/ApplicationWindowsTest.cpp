@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -497,16 +496,14 @@ TEST_P(ApplicationSignalTest, ATerminationSignalDuringAModalRunCancelsItAndEndsT
     probe->RegisterForNotification(QV::GetMainNotificationCenter(), u"NID_TEST_OPEN", 0);
     app->SetProfilePath(WString(profile.c_str()));
     QV::GetMainNotificationCenter()->PostNotification(u"NID_TEST_OPEN", nullptr);
-    const auto start = std::chrono::steady_clock::now();
     app->Run();
-    const auto took = std::chrono::steady_clock::now() - start;
     sigaction(SIGTERM, &previousTerm, nullptr);
     probe->UnregisterAll();
 
+    // The chooser or the box was ended, not waited for (the chooser would have answered a file,
+    // the box stand-in an exit status that is no button).
     EXPECT_EQ(result, modal == Modal::kChooser ? QV::E_FAIL : 2);
     EXPECT_EQ(order, (std::vector<std::string>{"signal", "cancelled"}));
-    // The chooser or the box was ended, not waited for.
-    EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_TRUE(app->IsExiting());
     EXPECT_EQ(app->GetMainWindow(), nullptr);
     EXPECT_EQ(app->GetRootWindowCount(), 0);

@@ -386,6 +386,10 @@ void LDeviceCommunicationInterface::EnableDelivery(bool enable) {
     }
 }
 
+bool LDeviceCommunicationInterface::IsDeliveryEnabled() const {
+    return mPrivate->deliveryEnabled.load();
+}
+
 void LDeviceCommunicationInterface::SetReceiver(DeviceCommunicationReceiver* receiver) {
     // Under the state lock, so an echo either takes its reference to the old receiver before it
     // is removed or sees the new one.

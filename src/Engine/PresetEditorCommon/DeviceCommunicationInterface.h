@@ -102,6 +102,8 @@ public:
     // Switching off waits for a delivery under way; values that arrive while off are dropped.
     // Not to be switched off from inside a delivery.
     void EnableDelivery(bool enable);
+    // False from the moment a switch-off begins.
+    bool IsDeliveryEnabled() const;
     // Not owned; the receiver outlives the interface or is removed first.
     void SetReceiver(DeviceCommunicationReceiver* receiver);
     // The pause between device searches, 250 ms; true when it was cut short, which ends the

@@ -26,6 +26,7 @@ constexpr uint32_t kDataOffsetInDump = 10;
 constexpr uint8_t kIdentityRequest[] = {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7};
 
 std::atomic<uint32_t> gReplyTimeout{1000};
+std::atomic<LMidiManager::ReplyWait> gReplyWait{nullptr};
 
 Array<uint8_t> Body(uint8_t command, uint8_t countHigh, uint8_t countLow, int32_t slot) {
     Array<uint8_t> body;
@@ -84,6 +85,10 @@ uint32_t LMidiManager::GetReplyTimeout() {
 
 void LMidiManager::SetReplyTimeout(uint32_t milliseconds) {
     gReplyTimeout = milliseconds;
+}
+
+void LMidiManager::SetReplyWait(ReplyWait wait) {
+    gReplyWait = wait;
 }
 
 WString LMidiManager::GetDefaultMidiPortName() {
@@ -204,10 +209,14 @@ int32_t LMidiManager::GetPresetFromMidiDevice(int32_t slot) {
     if (registered < 0) {
         ThrowFailedResult("QV::LMidiManager::GetPresetFromMidiDevice", registered);
     }
-    dumpEvent.Reset();
+    AcceptNextDump();
     int32_t result = -1;
     if (SendSysEx(request, output) >= 0) {
-        result = dumpEvent.IsSet() || dumpEvent.Wait(GetReplyTimeout()) == Event::WAIT_OBJECT_0 ? 0 : -3;
+        const ReplyWait wait = gReplyWait.load();
+        const uint32_t waited = dumpEvent.IsSet() ? Event::WAIT_OBJECT_0
+                                : wait != nullptr ? wait(dumpEvent, GetReplyTimeout())
+                                                  : dumpEvent.Wait(GetReplyTimeout());
+        result = waited == Event::WAIT_OBJECT_0 ? 0 : -3;
     }
     const int32_t unregistered = UnregisterCaptureHandler(current);
     if (unregistered < 0) {
@@ -262,6 +271,10 @@ int32_t LMidiManager::OnMidiDataCaptured(const RCPtr<LNotificationDistributor>& 
     }
     dumpEvent.Set();
     return S_OK;
+}
+
+void LMidiManager::AcceptNextDump() {
+    dumpEvent.Reset();
 }
 
 int32_t LMidiManager::SendPresetToMidiDevice(int32_t slot) {

@@ -52,6 +52,10 @@ public:
     // closed again before it returns.
     virtual bool OpenMidiDevicePorts(const WString& inputName, const WString& outputName);
 
+    // Lets the capture handler apply the next preset dump that arrives, as a retrieval does before
+    // its request: the handler applies only the first dump after that.
+    void AcceptNextDump();
+
     // Frames a message with F0 and F7 where they are missing and sends it; E_FAIL, nothing sent,
     // when a byte between the framing bytes is 0x80 or more (or the message is one such byte).
     int32_t SendSysEx(const Array<uint8_t>& message, const RCPtr<LMidiRenderPort>& port);
@@ -69,6 +73,11 @@ public:
     // How long a retrieval and the firmware check wait for an answer: 1000 ms. Tests shorten it.
     static uint32_t GetReplyTimeout();
     static void SetReplyTimeout(uint32_t milliseconds);
+    // How a retrieval waits for the dump: the event's own wait for the reply time, unless a test
+    // puts a wait of its own in place to end it at a point of its choosing (null puts the event's
+    // own back). Gives the event's wait results.
+    using ReplyWait = uint32_t (*)(Event& dump, uint32_t milliseconds);
+    static void SetReplyWait(ReplyWait wait);
 
     RCPtr<LMidiComm> GetComm() const;
 

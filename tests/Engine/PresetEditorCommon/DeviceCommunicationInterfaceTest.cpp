@@ -14,6 +14,7 @@
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
 #include "DeviceControl/GeneratedCode/Engine/ModuleTestSupport.h"
 #include "Engine/PresetEditorCommon/DeviceControlSimulatorSupport.h"
+#include "Engine/PresetEditorCommon/EngineTestSupport.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
 
 namespace {
@@ -468,15 +469,18 @@ TEST_F(DeviceCommunicationThreadTest, AStormFromSeveralLibraryThreadsArrivesComp
     }
 }
 
+// The delivery under way goes on until the switch-off has begun, so the switch-off has a
+// delivery to wait for.
 TEST_F(DeviceCommunicationThreadTest, SwitchingDeliveryOffWaitsForTheDeliveryUnderWay) {
     Connect();
     Latch inDelivery;
-    Latch release;
+    std::atomic<bool> switchOffBegunInDelivery{false};
     std::atomic<bool> deliveryDone{false};
     receiver.hook = [&](const ParamValues&) {
         if (!deliveryDone.load()) {
             inDelivery.Open();
-            release.Wait();
+            switchOffBegunInDelivery.store(
+                EngineTestSupport::WaitUntil([&] { return !device->IsDeliveryEnabled(); }));
             deliveryDone.store(true);
         }
     };
@@ -487,9 +491,8 @@ TEST_F(DeviceCommunicationThreadTest, SwitchingDeliveryOffWaitsForTheDeliveryUnd
         device->EnableDelivery(false);
         doneWhenSwitchedOff.store(deliveryDone.load());
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    release.Open();
     switcher.join();
+    EXPECT_TRUE(switchOffBegunInDelivery.load());
     EXPECT_TRUE(doneWhenSwitchedOff.load());
 }
 

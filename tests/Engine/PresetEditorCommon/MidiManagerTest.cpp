@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +14,6 @@
 #include "Platform/Midi/MidiVirtual.h"
 #include "Platform/Midi/SimulatedKeyboard.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
-#include "RIZozivirod/Notification/NotificationLocks.h"
 
 namespace {
 
@@ -59,6 +58,13 @@ Bytes Preset(uint8_t seed) {
     return preset;
 }
 
+// The retrieval's wait in place of the dump event's own, for a test to end it at a point of its
+// choosing.
+std::function<uint32_t()> gRetrievalWait;
+uint32_t RetrievalWait(Event& /*dump*/, uint32_t /*milliseconds*/) {
+    return gRetrievalWait();
+}
+
 class MidiManagerThreadTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -75,6 +81,8 @@ protected:
     }
 
     void TearDown() override {
+        LMidiManager::SetReplyWait(nullptr);
+        gRetrievalWait = nullptr;
         mManager = nullptr;
         mPosts->Stop();
         GetMainNotificationCenter()->DiscardPendingNotifications();
@@ -411,23 +419,24 @@ TEST_F(MidiManagerThreadTest, RawSysExGoesOutUnchanged) {
 }
 
 // The dump is applied while the retrieval's wait has already ended: the retrieval reports it.
+// The retrieval's wait sends the held dump and ends as a time-out once the handler has begun to
+// apply it, so the rest is applied after the wait, before the handler is unregistered.
 TEST_F(MidiManagerThreadTest, DumpAppliedAsTheWaitEndsIsASuccess) {
-    LMidiManager::SetReplyTimeout(100);
     mKeyboard.SetReply(Reply::kHeld);
     mKeyboard.SetSlot(6, Preset(6));
-    std::thread keyboard([&] {
-        while (mKeyboard.GetRequestCount() == 0) {
-            std::this_thread::yield();
-        }
-        // The engine's posts wait for the queue lock, so the handler, which the dump reaches
-        // well within the wait, stays in the middle of applying it until after the wait has
-        // ended. Whatever the timing, the dump is applied and the retrieval must say so.
-        CAutoLock queue(GetQueueLock());
-        mKeyboard.SendHeldReply();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    });
+    const Bytes firstValue = Split(Preset(6))[0];
+    int waits = 0;
+    bool applyingAsTheWaitEnded = false;
+    gRetrievalWait = [&] {
+        ++waits;
+        EXPECT_TRUE(mKeyboard.SendHeldReply());
+        applyingAsTheWaitEnded = EngineTestSupport::WaitUntil([&] { return CacheValues()[0] == firstValue; });
+        return Event::WAIT_TIMEOUT;
+    };
+    LMidiManager::SetReplyWait(RetrievalWait);
     EXPECT_EQ(mManager->GetPresetFromMidiDevice(6), 0);
-    keyboard.join();
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(applyingAsTheWaitEnded);
     EXPECT_EQ(Cache(), Preset(6));
 }
 

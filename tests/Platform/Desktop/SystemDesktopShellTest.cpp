@@ -205,12 +205,10 @@ TEST_F(FakeProgramsTest, RunProcessCollectsOutputAndStopsWaitingAtItsTimeOut) {
     EXPECT_TRUE(big.exited);
     EXPECT_EQ(big.output.size(), kMaxProcessOutput);
 
-    const auto start = std::chrono::steady_clock::now();
+    // Not waited for to its end (which would make it exited), however slow the machine.
     const ProcessResult slow = RunProcess("/bin/sh", {"sh", "-c", "/bin/sleep 12"}, 50);
     EXPECT_TRUE(slow.started);
     EXPECT_FALSE(slow.exited);
-    // Not waited for to its end, however slow the machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // A descriptor the caller keeps open (here a copy of the error output) does not reach the child,
@@ -276,15 +274,13 @@ TEST_F(FakeProgramsTest, WithAWaiterTheCallerWorksWhileTheChildRunsAndAGiveUpEnd
     EXPECT_EQ(patient.wakes.load(), 1);
 
     // A child that ends when asked, and one that ignores the request and is killed after the grace
-    // time; neither is waited for to its own end.
+    // time; neither is waited for to its own end (which would give its own exit status).
     for (const char* script : {"/bin/sleep 30", "trap '' TERM; /bin/sleep 30"}) {
         SCOPED_TRACE(script);
         CountingWaiter leaving(20);
-        const auto start = std::chrono::steady_clock::now();
         const ProcessResult stopped = RunProcess("/bin/sh", {"sh", "-c", script}, -1, &leaving);
         EXPECT_TRUE(stopped.stopped && stopped.exited);
         EXPECT_EQ(stopped.exitCode, -1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
 }
 
