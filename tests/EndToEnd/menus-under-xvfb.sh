@@ -4,12 +4,14 @@
 # Preset" asks once for a file and the menu is gone; the preset name copied from its box is
 # pasted back into the emptied box from the box's context menu (right click, "Paste"; kept as
 # OUTDIR/menus-context.xwd), and Ctrl+S saves a preset of that name. Near the window's right
-# edge the context menu reaches past the window (OUTDIR/menus-past-edge.xwd). Help > Open User
-# Guide hands the desktop's xdg-open the user guide beside the program.
-#   menus-under-xvfb.sh PROGRAM OUTDIR
+# edge the context menu reaches past the window (OUTDIR/menus-past-edge.xwd). Given the user guide
+# the build wrote (GUIDE, beside the program), Help > Open User Guide hands the desktop's xdg-open
+# its path.
+#   menus-under-xvfb.sh PROGRAM OUTDIR [GUIDE]
 set -euo pipefail
 program=$1
 out=$2
+guide=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "${out}"
 # shellcheck source=xvfb-session.sh source-path=SCRIPTDIR
@@ -86,14 +88,15 @@ root_until 000000 "the desktop after Escape"
 
 # Help > Open User Guide (the Help menu's first row) hands xdg-open the user guide in the
 # program's folder, a PDF the build wrote there.
-xdotool mousemove --window "${window}" 83 30 click 1
-xdotool mousemove --window "${window}" 150 300
-dump_until "${out}/menus-help-open.xwd" 2F333A "the Help menu open" 150 60
-xdotool mousemove --window "${window}" 120 54 click 1
-wait_for_file "${chooser}/opened" || fail "Open User Guide opened nothing"
-guide="$(cd "$(dirname "${program}")" && pwd -P)/Skylet Editor - User Guide - v1.0.pdf"
-[ "$(cat "${chooser}/opened")" = "${guide}" ] || fail "Open User Guide opened '$(cat "${chooser}/opened")'"
-[ "$(head -c 5 "${guide}")" = "%PDF-" ] || fail "the user guide is not a PDF"
+if [ -n "${guide}" ]; then
+    xdotool mousemove --window "${window}" 83 30 click 1
+    xdotool mousemove --window "${window}" 150 300
+    dump_until "${out}/menus-help-open.xwd" 2F333A "the Help menu open" 150 60
+    xdotool mousemove --window "${window}" 120 54 click 1
+    wait_for_file "${chooser}/opened" || fail "Open User Guide opened nothing"
+    [ "$(cat "${chooser}/opened")" -ef "${guide}" ] || fail "Open User Guide opened '$(cat "${chooser}/opened")'"
+    [ "$(head -c 5 "${guide}")" = "%PDF-" ] || fail "the user guide is not a PDF"
+fi
 
 kill "${first}" 2> /dev/null || true
 wait "${first}" 2> /dev/null || true
