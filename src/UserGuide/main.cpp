@@ -597,11 +597,18 @@ void WriteMessages(GuideDocument& guide, EditorPictures& editor) {
         {"**" + load + "**\n" + text(u"SETTINGS_FILE_LOAD_NEWER_MESSAGE"),
          "The file was made by a newer version of the editor. Update the editor, then load the file again."},
         {"**" + load + "**\n" + text(u"SETTINGS_FILE_LOAD_CORRUPT_MESSAGE"),
-         "The file could not be read, is not a preset file, is damaged, was made by an older version of the "
-         "editor or for another device. Nothing was changed. Choose another file."},
+         "The file could not be read, is not a preset file (or not a file at all, such as a folder), is "
+         "damaged, or was made by an older version of the editor or for another device. Nothing was changed. "
+         "Choose another file."},
         {"**" + text(u"SETTINGS_FILE_SAVE_CAPTION") + "**\n" + text(u"SETTINGS_FILE_SAVE_FAILED_MESSAGE"),
-         "The folder may be read-only or full, or the file may be write-protected. Save to another folder or "
-         "under another name."},
+         "The folder cannot be written to or is full, the name is that of a folder, or the file is "
+         "read-only. "
+         "Nothing was saved and any file of that name is as it was. Save to another folder or under another "
+         "name."},
+        {"**Confirm Save As**\nMy Preset.kyp already exists.\nDo you want to replace it?",
+         "You typed a name without the .kyp ending, and a preset file of that name with the ending is "
+         "already "
+         "there. Yes replaces it; No saves nothing and keeps the file as it was."},
         {"**" + text(u"LABEL_SEND_PRESET_SUCEESS_MSGBOX_CAPTION") + "**\n" +
              text(u"LABEL_SEND_PRESET_SUCEESS_MSGBOX_TEXT"),
          "The preset is in the chosen memory of the keyboard."},
@@ -615,9 +622,8 @@ void WriteMessages(GuideDocument& guide, EditorPictures& editor) {
          "The fetched preset is now shown in the editor."},
         {"**" + text(u"LABEL_GET_PRESET_FAILED_MSGBOX_CAPTION") + "**\n" +
              text(u"LABEL_GET_PRESET_FAILED_MIDI_ERROR_MSGBOX_TEXT"),
-         "No preset came from the keyboard. Check that the keyboard is connected by USB and switched on, "
-         "then "
-         "try again. The editor's preset is unchanged."},
+         "No preset, or no readable one, came from the keyboard. Check that the keyboard is connected by USB "
+         "and switched on, then try again. The editor's preset is unchanged."},
         {"**" + text(u"LABEL_SEND_PRESET_FAILED_MSGBOX_CAPTION") + "** or **" +
              text(u"LABEL_GET_PRESET_FAILED_MSGBOX_CAPTION") + "**\n" +
              text(u"LABEL_SEND_PRESET_FAILED_FW_COMPATIBILITY_ERROR_MSGBOX_TEXT"),
