@@ -183,6 +183,12 @@ public:
                     DrawSection(block.text, i + 1 < blocks.size() ? StartHeight(blocks[i + 1]) : 0.0);
                     break;
                 case Kind::kParagraph:
+                    // A paragraph that introduces what follows (it ends with a colon) stays with it.
+                    if (!block.text.empty() && block.text.back() == ':' && i + 1 < blocks.size()) {
+                        Need(FlowWords(WordsOf(block.text), kLeft, kTextWidth, kBodySize, kBodyLeading, kText,
+                                       false, 0.0) +
+                             6.0 + StartHeight(blocks[i + 1]));
+                    }
                     DrawWords(WordsOf(block.text), kLeft, kTextWidth, kBodySize, kBodyLeading, kText);
                     mY += 6.0;
                     break;
@@ -427,7 +433,10 @@ private:
     }
 
     // The height of the start of a block that a heading before it keeps on its page.
-    static double StartHeight(const Block& block) {
+    double StartHeight(const Block& block) {
+        if (block.kind == Kind::kTable && !block.rows.empty()) {
+            return std::min(TableHeight(block.rows, block.widths), kBottom - kTop - 100.0);
+        }
         if (block.kind == Kind::kFigure && block.picture.width > 0) {
             const double width =
                 std::min(kTextWidth * block.share, block.picture.width * 72.0 / kMinimumPictureDpi);
@@ -473,24 +482,40 @@ private:
         mY += 5.0;
     }
 
+    static constexpr double kTableSize = 8.8;
+    static constexpr double kTableLeading = 12.0;
+    static constexpr double kTablePad = 4.5;
+
+    double TableRowHeight(const std::vector<std::string>& row, const std::vector<double>& widths, bool head) {
+        double tallest = 0.0;
+        for (size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+            tallest = std::max(tallest,
+                               FlowWords(WordsOf(row[c], head), 0.0, widths[c] * kTextWidth - 2 * kTablePad,
+                                         kTableSize, kTableLeading, kText, false, 0.0));
+        }
+        return tallest + 2 * kTablePad - 2.0;
+    }
+    double TableHeight(const std::vector<std::vector<std::string>>& rows, const std::vector<double>& widths) {
+        double height = 12.0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            height += TableRowHeight(rows[r], widths, r == 0);
+        }
+        return height;
+    }
+
     void DrawTable(const std::vector<std::vector<std::string>>& rows, const std::vector<double>& widths) {
         if (rows.empty()) {
             return;
         }
-        constexpr double kSize = 8.8;
-        constexpr double kLeading = 12.0;
-        constexpr double kPad = 4.5;
+        constexpr double kSize = kTableSize;
+        constexpr double kLeading = kTableLeading;
+        constexpr double kPad = kTablePad;
         std::vector<double> columns;
         for (double share : widths) {
             columns.push_back(share * kTextWidth);
         }
         const auto rowHeight = [&](const std::vector<std::string>& row, bool head) {
-            double tallest = 0.0;
-            for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
-                tallest = std::max(tallest, FlowWords(WordsOf(row[c], head), 0.0, columns[c] - 2 * kPad,
-                                                      kSize, kLeading, kText, false, 0.0));
-            }
-            return tallest + 2 * kPad - 2.0;
+            return TableRowHeight(row, widths, head);
         };
         const auto drawRow = [&](const std::vector<std::string>& row, bool head) {
             const double height = rowHeight(row, head);
@@ -512,7 +537,11 @@ private:
             cairo_stroke(mCr);
             mY += height;
         };
-        Need(rowHeight(rows[0], true) + (rows.size() > 1 ? rowHeight(rows[1], false) : 0.0));
+        // A table that fits on a page is kept whole; a longer one starts with two rows at least.
+        const double whole = TableHeight(rows, widths);
+        Need(whole <= kBottom - kTop
+                 ? whole
+                 : rowHeight(rows[0], true) + (rows.size() > 1 ? rowHeight(rows[1], false) : 0.0));
         SetColour(mCr, kRule);
         cairo_set_line_width(mCr, 0.6);
         cairo_move_to(mCr, kLeft, mY);

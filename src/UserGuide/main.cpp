@@ -534,7 +534,7 @@ void WriteKeyboard(GuideDocument& guide, EditorPictures& editor) {
     guide.Section("Sending a preset to the keyboard");
     const Picture send = editor.PaintDialog(u"dialogSendPreset");
     guide.Figure(send, "The window \"" + editor.Text(u"PresetEditor|dialogSendPreset", u"LABEL") + "\".",
-                 0.5);
+                 0.4);
     guide.Steps(
         {"Choose **File > Send Preset** (Shift+Ctrl+S).",
          "Under **" +
@@ -549,7 +549,7 @@ void WriteKeyboard(GuideDocument& guide, EditorPictures& editor) {
     guide.Figure(
         get,
         "The window \"" + editor.Text(u"PresetEditor|dialogRetrievePresetFromHardware", u"LABEL") + "\".",
-        0.5);
+        0.4);
     guide.Steps(
         {"Choose **File > Retrieve Preset** (Shift+Ctrl+R).",
          "Choose the memory to fetch under **" +
