@@ -6,6 +6,13 @@
 // Environment:
 //   SKYLET_REPLY_WAIT_MS   how long a retrieval waits for the keyboard's answer (default 300)
 //   SKYLET_KEYBOARD_REPLY  "silent": the keyboard never answers a preset request
+//   SKYLET_KEYBOARD_STALLS "1": the keyboard never takes a System Exclusive message (its port holds
+//                          it unplayed), so every send waits its whole time and fails
+//   SKYLET_SEND_MARGIN_MS  what a send waits for beyond the message's time on the wire (default
+//                          the program's)
+//   SKYLET_NAME_TICK_MS    every so many milliseconds the preset's name becomes "TICK n", as if the
+//                          keyboard had changed it, and "name tick n at loop depth d" is written to
+//                          standard output (d: 0 the main loop, 1 a dialog, 2 a wait inside it)
 //   SKYLET_KEYBOARD_LOG    a file that receives, when the program ends, every message the keyboard
 //                          heard, one a line in upper-case hexadecimal
 //   SKYLET_START_COMMANDS  commands (notification names, blank-separated) posted to the main
@@ -29,6 +36,7 @@
 #include "RIZozivirod/Application/Windows/MFCFrameworkApp.h"
 #include "RIZozivirod/Application/Windows/MessageLoop.h"
 #include "RIZozivirod/Application/Windows/RootWindow.h"
+#include "RIZozivirod/System/MidiComm.h"
 
 namespace {
 
@@ -80,6 +88,10 @@ public:
 
     void OnBeforeMessageLoop() override {
         LApplication::OnBeforeMessageLoop();
+        if (const char* tick = Setting("SKYLET_NAME_TICK_MS")) {
+            mTickMs = static_cast<uint32_t>(std::strtoul(tick, nullptr, 10));
+            GetMessageLoop().PostDelayed([this] { Tick(); }, mTickMs);
+        }
         const char* commands = Setting("SKYLET_START_COMMANDS");
         const QV::RCPtr<QV::LRootWindow> window = GetRootWindow(0);
         if (commands == nullptr || !window) {
@@ -99,6 +111,26 @@ public:
 
 protected:
     using LApplication::LApplication;
+
+private:
+    void Tick() {
+        if (IsExiting() || !GetEngine()) {
+            return;
+        }
+        ++mTicks;
+        const std::string name = "TICK " + std::to_string(mTicks);
+        uint8_t record[16] = {};
+        std::copy_n(name.begin(), std::min<size_t>(name.size(), sizeof record), record);
+        QV::Variant value;
+        value.SetBlob(record, sizeof record);
+        GetEngine()->SetParamValue(QV::ParamDescriptor(0), value);
+        std::printf("name tick %u at loop depth %d\n", mTicks, GetMessageLoop().GetNestingDepth() - 1);
+        std::fflush(stdout);
+        GetMessageLoop().PostDelayed([this] { Tick(); }, mTickMs);
+    }
+
+    uint32_t mTickMs = 0;
+    uint32_t mTicks = 0;
 };
 
 }  // namespace
@@ -130,6 +162,13 @@ int main(int argc, char** argv) {
         const char* reply = Setting("SKYLET_KEYBOARD_REPLY");
         if (reply != nullptr && std::strcmp(reply, "silent") == 0) {
             keyboard.SetReply(MidiTestSupport::SimulatedKeyboard::Reply::kSilent);
+        }
+        const char* stalls = Setting("SKYLET_KEYBOARD_STALLS");
+        if (stalls != nullptr && std::strcmp(stalls, "1") == 0) {
+            keyboard.GetOutput()->SetWithholdCompletion(true);
+        }
+        if (const char* margin = Setting("SKYLET_SEND_MARGIN_MS")) {
+            QV::LMidiComm::SetSendMargin(static_cast<uint32_t>(std::strtoul(margin, nullptr, 10)));
         }
         QV::MFCFrameworkApp<LKeyboardTestApplication> process(
             QV::MFCFrameworkApp<LKeyboardTestApplication>::JoinCommandLine(argc, argv), {});

@@ -16,6 +16,8 @@
 
 #include "Panel/Application.h"
 #include "Platform/Desktop/SystemDesktopShell.h"
+#include "Platform/Midi/MidiVirtual.h"
+#include "Platform/Midi/SimulatedKeyboard.h"
 #include "RIZozivirod/Application/Windows/BusyState.h"
 #include "RIZozivirod/Controls/Dialog.h"
 #include "RIZozivirod/Controls/TabControl.h"
@@ -23,6 +25,7 @@
 #include "RIZozivirod/Notification/NotificationHandler.h"
 #include "RIZozivirod/Renderer/Renderer.h"
 #include "RIZozivirod/System/Desktop/FileDialog.h"
+#include "RIZozivirod/System/MidiComm.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
 #include "RIZozivirod/Utilities/Graphics/FontText.h"
 #include "UITestSupport/ScriptedDesktopShell.h"
@@ -359,15 +362,39 @@ private:
     Platform::IDesktopShell* mPrevious = nullptr;
 };
 
-// What a test waits for beside the loop: the file chooser or a message box, each a program.
-enum class Waited { kChooser, kMessageBox };
+// A keyboard on the virtual MIDI system that takes no long message until told to, and a send
+// wait with no limit a test would reach (ten minutes): a wait that is not ended hangs the test.
+class StalledKeyboard {
+public:
+    StalledKeyboard() {
+        QV::LMidiComm::SetSendMargin(600000);
+        mKeyboard.GetOutput()->SetWithholdCompletion(true);
+    }
+    ~StalledKeyboard() { QV::LMidiComm::SetSendMargin(mMargin); }
+    void TakeTheMessage() { mKeyboard.GetOutput()->SetWithholdCompletion(false); }
+    uint32_t Writes() {
+        mSystem->WaitUntilIdle();
+        return mKeyboard.GetWriteCount();
+    }
+
+private:
+    std::shared_ptr<Platform::VirtualMidiSystem> mSystem = Platform::VirtualMidiSystem::Create();
+    Platform::ScopedMidiSystem mInstalled{mSystem};
+    MidiTestSupport::SimulatedKeyboard mKeyboard{*mSystem};
+    const uint32_t mMargin = QV::LMidiComm::GetSendMargin();
+};
+
+// What a test waits for beside the loop: the file chooser or a message box, each a program, or a
+// MIDI transfer.
+enum class Waited { kChooser, kMessageBox, kTransfer };
 
 class ApplicationWaitTest : public ApplicationWindowsTest, public ::testing::WithParamInterface<Waited> {};
 
-// While the chooser or a message box runs the program's loop goes on: a timer's repaint is painted
-// and presented, a worker's notification is delivered, and the windows take no input until it has
-// answered. The stand-ins answer once the test has seen all three (or after half a minute), so a
-// slow machine only makes the test take longer.
+// While the chooser or a message box runs, or a send waits for the keyboard, the program's loop
+// goes on: a timer's repaint is painted and presented, a worker's notification is delivered, and
+// the windows take no input until it has answered. The stand-ins answer (the keyboard takes the
+// message) once the test has seen all three (or after half a minute), so a slow machine only
+// makes the test take longer.
 TEST_P(ApplicationWaitTest, TheLoopKeepsPaintingAndDeliveringWhileTheChooserOrAMessageBoxRuns) {
     ASSERT_EQ(app->CreateMainWindow(1), QV::S_OK);
     ASSERT_EQ(app->CreateMainControl(), QV::S_OK);
@@ -379,6 +406,7 @@ TEST_P(ApplicationWaitTest, TheLoopKeepsPaintingAndDeliveringWhileTheChooserOrAM
         "i=0; while [ ! -e '" + answer + "' ] && [ $i -lt 3000 ]; do /bin/sleep 0.01; i=$((i+1)); done; ";
     ChooserOnPath chooser(untilAnswered + "echo /presets/chosen.skp");
     MessageBoxStandIn box(untilAnswered + "exit 2");
+    StalledKeyboard keyboard;
     bool choosing = false;
     std::vector<std::string> seen;
     const auto saw = [&seen](const char* what) {
@@ -407,6 +435,7 @@ TEST_P(ApplicationWaitTest, TheLoopKeepsPaintingAndDeliveringWhileTheChooserOrAM
         }
         if (saw("painted") && saw("disabled") && saw("delivered")) {
             std::ofstream created(answer);
+            keyboard.TakeTheMessage();
         } else {
             loop.PostDelayed(look, 10);
         }
@@ -421,45 +450,54 @@ TEST_P(ApplicationWaitTest, TheLoopKeepsPaintingAndDeliveringWhileTheChooserOrAM
 
     QV::LFileDialog dialog(u"/presets");
     choosing = true;
-    const int32_t result =
-        GetParam() == Waited::kChooser
-            ? dialog.ShowOpenDialog(u"Presets (*.skp)|*.skp", u"skp", u"Open", false)
-            : app->ShowMessageBox(u"Replace the preset?", u"Skylet", Platform::MB_OKCANCEL);
+    const int32_t result = GetParam() == Waited::kChooser
+                               ? dialog.ShowOpenDialog(u"Presets (*.skp)|*.skp", u"skp", u"Open", false)
+                           : GetParam() == Waited::kMessageBox
+                               ? app->ShowMessageBox(u"Replace the preset?", u"Skylet", Platform::MB_OKCANCEL)
+                               : app->GetMidiManager()->SendPresetToMidiDevice(3);
     choosing = false;
     worker.join();
     probe->UnregisterAll();
     if (GetParam() == Waited::kChooser) {
         EXPECT_EQ(result, QV::S_OK);
         EXPECT_EQ(dialog.GetFilePath(), u"/presets/chosen.skp");
-    } else {
+    } else if (GetParam() == Waited::kMessageBox) {
         EXPECT_EQ(result, Platform::IDCANCEL);
+    } else {
+        EXPECT_EQ(result, 182);
+        EXPECT_EQ(keyboard.Writes(), 1u);
     }
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::string>{"delivered", "disabled", "painted"}));
     EXPECT_TRUE(main->IsEnabled());
 }
-INSTANTIATE_TEST_SUITE_P(ChooserAndMessageBox, ApplicationWaitTest,
-                         ::testing::Values(Waited::kChooser, Waited::kMessageBox),
+INSTANTIATE_TEST_SUITE_P(ChooserMessageBoxAndTransfer, ApplicationWaitTest,
+                         ::testing::Values(Waited::kChooser, Waited::kMessageBox, Waited::kTransfer),
                          [](const ::testing::TestParamInfo<Waited>& info) {
-                             return info.param == Waited::kChooser ? "Chooser" : "MessageBox";
+                             return info.param == Waited::kChooser      ? "Chooser"
+                                    : info.param == Waited::kMessageBox ? "MessageBox"
+                                                                        : "Transfer";
                          });
 
 void OnTerminationSignalInTest(int) {
     QV::MessageLoop::RequestQuitFromSignal();
 }
 
-// A modal run of the loop: a dialog of the program's own, the file chooser or a message box.
-enum class Modal { kDialog, kChooser, kMessageBox };
+// A modal run of the loop: a dialog of the program's own, the file chooser, a message box or a
+// send's wait for the keyboard.
+enum class Modal { kDialog, kChooser, kMessageBox, kTransfer };
 
 class ApplicationSignalTest : public ApplicationWindowsTest, public ::testing::WithParamInterface<Modal> {};
 
-// A termination signal while a modal dialog, the file chooser or a message box runs: the dialog
-// ends with its cancel result, the chooser and the box are ended and count as cancelled, every
-// level of the loop ends, and the program closes as the main window's close does (its placement
-// saved) once they have gone.
+// A termination signal while a modal dialog, the file chooser or a message box runs, or a send
+// waits for the keyboard: the dialog ends with its cancel result, the chooser and the box are
+// ended and count as cancelled, the send is given up and fails, every level of the loop ends,
+// and the program closes as the main window's close does (its placement saved) once they have
+// gone.
 TEST_P(ApplicationSignalTest, ATerminationSignalDuringAModalRunCancelsItAndEndsTheProgram) {
     ChooserOnPath chooser("/bin/sleep 30; echo /never.skp");
     MessageBoxStandIn box("exec /bin/sleep 30");
+    StalledKeyboard keyboard;
     const std::filesystem::path profile = scratch / "SignalProfile.ini";
     ASSERT_EQ(app->CreateMainWindow(1), QV::S_OK);
     ASSERT_EQ(app->CreateMainControl(), QV::S_OK);
@@ -486,6 +524,8 @@ TEST_P(ApplicationSignalTest, ATerminationSignalDuringAModalRunCancelsItAndEndsT
             result = dialog.ShowOpenDialog(u"Presets (*.skp)|*.skp", u"skp", u"Open", false);
         } else if (modal == Modal::kMessageBox) {
             result = app->ShowMessageBox(u"Replace the preset?", u"Skylet", Platform::MB_OKCANCEL);
+        } else if (modal == Modal::kTransfer) {
+            result = app->GetMidiManager()->SendPresetToMidiDevice(3);
         } else {
             RCPtr<QV::LControl> control;
             app->CreateControl(u"dialogTest", control);
@@ -501,8 +541,9 @@ TEST_P(ApplicationSignalTest, ATerminationSignalDuringAModalRunCancelsItAndEndsT
     probe->UnregisterAll();
 
     // The chooser or the box was ended, not waited for (the chooser would have answered a file,
-    // the box stand-in an exit status that is no button).
-    EXPECT_EQ(result, modal == Modal::kChooser ? QV::E_FAIL : 2);
+    // the box stand-in an exit status that is no button); the send was given up and failed (its
+    // keyboard never takes it, and waited for it would never end).
+    EXPECT_EQ(result, modal == Modal::kChooser || modal == Modal::kTransfer ? QV::E_FAIL : 2);
     EXPECT_EQ(order, (std::vector<std::string>{"signal", "cancelled"}));
     EXPECT_TRUE(app->IsExiting());
     EXPECT_EQ(app->GetMainWindow(), nullptr);
@@ -519,11 +560,15 @@ std::string ModalName(const ::testing::TestParamInfo<Modal>& info) {
             return "Chooser";
         case Modal::kMessageBox:
             return "MessageBox";
+        case Modal::kTransfer:
+            return "Transfer";
     }
     return "Unknown";
 }
-INSTANTIATE_TEST_SUITE_P(DialogChooserAndMessageBox, ApplicationSignalTest,
-                         ::testing::Values(Modal::kDialog, Modal::kChooser, Modal::kMessageBox), &ModalName);
+INSTANTIATE_TEST_SUITE_P(DialogChooserMessageBoxAndTransfer, ApplicationSignalTest,
+                         ::testing::Values(Modal::kDialog, Modal::kChooser, Modal::kMessageBox,
+                                           Modal::kTransfer),
+                         &ModalName);
 
 }  // namespace
 

@@ -35,7 +35,7 @@ class ProductDialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         QV::LMidiManager::SetReplyTimeout(100);
-        QV::LMidiComm::SetSendTimeout(100);
+        QV::LMidiComm::SetSendMargin(100);
         mFactory->SetResourceBasePath(u"::");
         ASSERT_EQ(mFactory->LoadStringTables(u"::APP_STRINGS", u"::FRAMEWORK_STRINGS", 0x0409), QV::S_OK);
         ASSERT_EQ(mFactory->LoadSkins(u"::APP_SKINS"), QV::S_OK);
@@ -59,7 +59,7 @@ protected:
         QV::SetApplicationServices(mPreviousServices);
         mApp = nullptr;
         QV::LMidiManager::SetReplyTimeout(1000);
-        QV::LMidiComm::SetSendTimeout(10000);
+        QV::LMidiComm::SetSendMargin(500);
     }
     // Classes a test puts in place of the product's (the first registration of a name wins).
     virtual void RegisterBeforeStartup(QV::LControlFactory&) {}

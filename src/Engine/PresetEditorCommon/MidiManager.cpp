@@ -6,6 +6,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
 #include "Engine/PresetEditorCommon/RootModuleEngine.h"
+#include "RIZozivirod/System/UserInterfaceWait.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
 
 namespace QV {
@@ -215,7 +216,7 @@ int32_t LMidiManager::GetPresetFromMidiDevice(int32_t slot) {
         const ReplyWait wait = gReplyWait.load();
         const uint32_t waited = dumpEvent.IsSet() ? Event::WAIT_OBJECT_0
                                 : wait != nullptr ? wait(dumpEvent, GetReplyTimeout())
-                                                  : dumpEvent.Wait(GetReplyTimeout());
+                                                  : AwaitEvent(dumpEvent, GetReplyTimeout());
         result = waited == Event::WAIT_OBJECT_0 ? 0 : -3;
     }
     const int32_t unregistered = UnregisterCaptureHandler(current);
@@ -414,7 +415,7 @@ bool LMidiManager::IsDeviceFirmwareVersionUseable() {
     identityEvent.Reset();
     int32_t result = -1;
     if (SendIdentityRequest(output) >= 0) {
-        result = identityEvent.Wait(GetReplyTimeout()) == Event::WAIT_OBJECT_0 ? 0 : -2;
+        result = AwaitEvent(identityEvent, GetReplyTimeout()) == Event::WAIT_OBJECT_0 ? 0 : -2;
     }
     const int32_t unregistered = UnregisterCaptureHandler(current);
     if (unregistered < 0) {

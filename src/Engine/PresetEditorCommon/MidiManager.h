@@ -21,10 +21,12 @@ namespace QV {
 // on a new port layer object.
 //
 // Threads: the operations run on one thread at a time (the user-interface thread); a retrieval
-// blocks it for up to the reply time. The capture handler runs on the port layer's pool thread
-// and hands over to the waiting thread only through the dump event, which it sets after the
-// values are in the engine. Registration changes with a port layer object happen under that
-// object's dispatch lock, and the current object is read under a lock of the manager's own.
+// waits there for up to the reply time, and a send for the message's time on the wire and a margin,
+// both through AwaitEvent, which keeps that thread's windows painting meanwhile. The capture
+// handler runs on the port layer's pool thread and hands over to the waiting thread only through
+// the dump event, which it sets after the values are in the engine. Registration changes with a
+// port layer object happen under that object's dispatch lock, and the current object is read under
+// a lock of the manager's own.
 class LMidiManager : public virtual LNotificationClient, public virtual LNotificationDistributor {
 public:
     static RCPtr<LMidiManager> Create();

@@ -1,9 +1,11 @@
 #include "RIZozivirod/System/MidiComm.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
 #include "RIZozivirod/Notification/Notification.h"
+#include "RIZozivirod/System/UserInterfaceWait.h"
 #include "RIZozivirod/Utilities/Storage/ReuseAllocator.h"
 
 namespace QV {
@@ -12,7 +14,7 @@ using namespace Platform;
 
 namespace {
 
-std::atomic<uint32_t> gSendTimeout{10000};
+std::atomic<uint32_t> gSendMargin{500};
 
 bool NameContains(const WString& deviceName, const WString& asked) {
     return asked.GetLength() > 0 && deviceName.ToLower().Find(asked.ToLower()) >= 0;
@@ -48,12 +50,18 @@ LMidiComm::LMidiComm() : pool(LThreadPool::Create(1, Thread::THREAD_PRIORITY_HIG
 
 LMidiComm::~LMidiComm() = default;
 
-uint32_t LMidiComm::GetSendTimeout() {
-    return gSendTimeout.load();
+uint32_t LMidiComm::GetSendWait(uint32_t length) {
+    // 0.32 ms a byte, rounded up.
+    const uint64_t wireMs = (static_cast<uint64_t>(length) * 32 + 99) / 100;
+    return static_cast<uint32_t>(std::min<uint64_t>(wireMs + gSendMargin.load(), Event::INFINITE - 1));
 }
 
-void LMidiComm::SetSendTimeout(uint32_t milliseconds) {
-    gSendTimeout = milliseconds;
+uint32_t LMidiComm::GetSendMargin() {
+    return gSendMargin.load();
+}
+
+void LMidiComm::SetSendMargin(uint32_t milliseconds) {
+    gSendMargin = milliseconds;
 }
 
 int32_t LMidiComm::OpenCapturePort(const WString& name, RCPtr<LMidiCapturePort>& port) {
@@ -134,9 +142,8 @@ int32_t LMidiComm::Send(const RCPtr<LRefCountedObject>& port, const Array<uint8_
     if (render == nullptr || length == 0) {
         return E_INVALIDARG;
     }
-    const uint32_t timeout = GetSendTimeout();
-    // A long message still being played out on this port goes first.
-    render->sendDone.Wait(timeout);
+    // A long message still being played out on this port (another thread's) goes first.
+    AwaitEvent(render->sendDone, render->playingWait.load());
 
     const uint8_t status = message.GetAt(0);
     if (status >= 0x80 && status != 0xF0 && status != 0xF7) {
@@ -156,14 +163,17 @@ int32_t LMidiComm::Send(const RCPtr<LRefCountedObject>& port, const Array<uint8_
     if (midiOutPrepareHeader(render->handle, &header, sizeof(header)) != MMSYSERR_NOERROR) {
         return E_FAIL;
     }
+    const uint32_t wait = GetSendWait(length);
+    render->playingWait = wait;
     render->sendDone.Reset();
     bool sent = midiOutLongMsg(render->handle, &header, sizeof(header)) == MMSYSERR_NOERROR;
-    if (sent && render->sendDone.Wait(timeout) != Event::WAIT_OBJECT_0) {
+    if (sent && AwaitEvent(render->sendDone, wait) != Event::WAIT_OBJECT_0) {
         sent = false;
-        // The driver still holds the message: take it back before its bytes go, and let the
-        // completion that gives it back arrive now rather than during a later send.
+        // The driver still holds the message: take it back before its bytes go. The reset gives
+        // it back at once; only the completion that says so is still on its way from the driver
+        // thread, and it must arrive now rather than during a later send.
         midiOutReset(render->handle);
-        render->sendDone.Wait(timeout);
+        render->sendDone.Wait(GetSendMargin());
     }
     if (midiOutUnprepareHeader(render->handle, &header, sizeof(header)) != MMSYSERR_NOERROR) {
         sent = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,7 +18,7 @@
 // The MIDI port layer: input and output ports opened by device name, every message that arrives
 // on an input port handed to the listeners of "NID_MIDI_DATA_CAPTURED" (System Exclusive
 // messages assembled across input buffers), short and System Exclusive output that waits for
-// each long message to be played out.
+// each long message to be played out, for no longer than its time on the wire and a margin.
 //
 // Threads: ports are opened, used and released on the caller's thread; the MIDI driver's
 // callbacks assemble messages on the driver thread under the comm's lock and queue each on the
@@ -82,10 +83,13 @@ public:
     // comm only while holding it, so no registration changes under a delivery in progress.
     Mutex& GetDispatchLock() { return dispatchLock; }
 
-    // How long Send waits for a previous long message and for its own to be played out:
-    // 10000 ms. Tests shorten it.
-    static uint32_t GetSendTimeout();
-    static void SetSendTimeout(uint32_t milliseconds);
+    // How long Send waits for a long message of length bytes to be played out: its time on a
+    // MIDI cable (31250 baud, ten bits a byte: 0.32 ms a byte) and the margin (500 ms) that the
+    // driver and a busy machine may add. On the user-interface thread the wait runs the loop
+    // (AwaitEvent), so the windows keep painting meanwhile. Tests change the margin.
+    static uint32_t GetSendWait(uint32_t length);
+    static uint32_t GetSendMargin();
+    static void SetSendMargin(uint32_t milliseconds);
 
     // The driver's callbacks; the instance is the comm. Each open device holds a reference to
     // its comm that the close message gives back, so a callback never finds its comm gone.
@@ -192,6 +196,8 @@ private:
     RCPtr<LMidiComm> owner;
     // Set whenever no long message is being played out.
     TrafficLight sendDone;
+    // How long the long message being played out may take (GetSendWait).
+    std::atomic<uint32_t> playingWait{0};
 };
 
 }  // namespace QV

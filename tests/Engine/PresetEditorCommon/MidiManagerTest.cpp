@@ -69,7 +69,7 @@ class MidiManagerThreadTest : public testing::Test {
 protected:
     void SetUp() override {
         LMidiManager::SetReplyTimeout(100);
-        LMidiComm::SetSendTimeout(100);
+        LMidiComm::SetSendMargin(100);
         // The model on its cache alone: no device-control library.
         mEngine = EngineTestSupport::TestEngine::Create(
             mClock, EngineTestSupport::TestEngine::LibraryAt(EngineTestSupport::kMissingLibraryPath));
@@ -89,7 +89,7 @@ protected:
         SetRootModuleEngine(nullptr);
         mEngine = nullptr;
         LMidiManager::SetReplyTimeout(1000);
-        LMidiComm::SetSendTimeout(10000);
+        LMidiComm::SetSendMargin(500);
     }
 
     // The engine's 37 cached values one after another.
@@ -448,7 +448,7 @@ TEST_F(MidiManagerThreadTest, DumpAppliedAsTheWaitEndsIsASuccess) {
 // slow machine.
 TEST_F(MidiManagerThreadTest, CaptureWhileThePortsAreReplaced) {
     LMidiManager::SetReplyTimeout(10000);
-    LMidiComm::SetSendTimeout(10000);
+    LMidiComm::SetSendMargin(10000);
     std::atomic<bool> stop{false};
     std::thread keyboard([&] {
         for (uint8_t i = 0; !stop; ++i) {

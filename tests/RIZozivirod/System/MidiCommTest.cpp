@@ -7,10 +7,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Midi/MidiVirtual.h"
 #include "Platform/Midi/SimulatedKeyboard.h"
+#include "RIZozivirod/System/RecordingWaiter.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ private:
 class MidiCommPoolTest : public testing::Test {
 protected:
     void SetUp() override {
-        LMidiComm::SetSendTimeout(200);
+        LMidiComm::SetSendMargin(200);
         mComm = LMidiComm::Create();
         CAutoLock guard(mComm->GetDispatchLock());
         ASSERT_NE(mListener->RegisterForNotification(RCPtr<LNotificationDistributor>(mComm),
@@ -111,7 +113,7 @@ protected:
             CAutoLock guard(mComm->GetDispatchLock());
             mListener->UnregisterAll();
         }
-        LMidiComm::SetSendTimeout(10000);
+        LMidiComm::SetSendMargin(500);
     }
 
     // Everything delivered before a marker message that the device sends now.
@@ -320,6 +322,38 @@ TEST_F(MidiCommPoolTest, TimedOutLongMessageIsTakenBackFromTheDriver) {
     EXPECT_EQ(mComm->Send(port, ToArray(write)), 182);
     mSystem->WaitUntilIdle();
     EXPECT_EQ(mKeyboard.GetSlot(3), MidiCommBytes(171, 0x01));
+}
+
+// A device that never completes a long message: the send waits for the message's time on the
+// wire (0.32 ms a byte, rounded up) and the margin, through the waiter of the thread with
+// windows, then fails and takes the message back. Another thread's send blocks instead.
+TEST_F(MidiCommPoolTest, ASendThatNeverCompletesFailsAfterItsWireTimeAndTheMargin) {
+    RCPtr<LMidiRenderPort> render;
+    ASSERT_EQ(mComm->OpenRenderPort(u"Skylet", render), S_OK);
+    const RCPtr<LRefCountedObject> port(render);
+    mKeyboard.GetOutput()->SetWithholdCompletion(true);
+    struct Case {
+        size_t length;
+        uint32_t wireMs;
+    };
+    for (const Case& c : {Case{182, 59}, Case{11, 4}, Case{1000, 320}}) {
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(LMidiComm::GetSendWait(static_cast<uint32_t>(c.length)), c.wireMs + 200);
+        RecordingWaiter waiter;
+        EXPECT_EQ(mComm->Send(port, ToArray(MidiCommSysEx(c.length))), E_FAIL);
+        EXPECT_EQ(waiter.waits, std::vector<uint32_t>{c.wireMs + 200});
+    }
+
+    RecordingWaiter waiter;
+    LMidiComm::SetSendMargin(0);
+    int32_t elsewhere = 0;
+    std::thread([&] { elsewhere = mComm->Send(port, ToArray(MidiCommSysEx(11))); }).join();
+    EXPECT_EQ(elsewhere, E_FAIL);
+    EXPECT_TRUE(waiter.waits.empty());
+
+    mKeyboard.GetOutput()->SetWithholdCompletion(false);
+    mSystem->WaitUntilIdle();
+    EXPECT_TRUE(mKeyboard.GetReceived().empty());
 }
 
 TEST_F(MidiCommPoolTest, KeyboardAnswersARequestWithItsSlot) {

@@ -6,6 +6,7 @@
 
 #include "RIZozivirod/Controls/ComboBox.h"
 #include "RIZozivirod/Controls/NumericUpDown.h"
+#include "RIZozivirod/System/RecordingWaiter.h"
 #include "UI/DialogTestFixture.h"
 #include "UI/PresetEditorCommon/GetPresetFromMidiDeviceDlg.h"
 #include "UI/PresetEditorCommon/SendPresetToMidiDeviceDlg.h"
@@ -134,6 +135,37 @@ TEST_F(KeyboardTransferTest, SendWritesTheCachedPresetIntoTheChosenSlot) {
     EXPECT_EQ(mKeyboard.GetReceived().back(), SimulatedKeyboard::PresetWrite(24, preset));
     EXPECT_EQ(mKeyboard.GetSlot(24), preset);
     ExpectOneBox("Send Sucess", "The preset has been sucessfully sent to the device");
+}
+
+// The transfers' waits go through the waiter of the thread with windows (which keeps them
+// painting): a keyboard that never takes the preset makes SEND wait for the message's time on the
+// wire and the margin, one that never answers makes GET wait for the reply time; each then shows
+// its MIDI error, never the success, and nothing reached the keyboard's slots.
+TEST_F(KeyboardTransferTest, TransfersWaitThroughTheWindowsWaiterAndAFailedWaitShowsTheMidiError) {
+    mKeyboard.GetOutput()->SetWithholdCompletion(true);
+    const RCPtr<LSendPresetToMidiDeviceDlg> send = Open<LSendPresetToMidiDeviceDlg>(u"dialogSendPreset");
+    {
+        QV::RecordingWaiter waiter;
+        Click(*send, u"send");
+        EXPECT_EQ(waiter.waits, std::vector<uint32_t>{59 + QV::LMidiComm::GetSendMargin()});
+    }
+    ExpectOneBox(kSendFailed, kSendMidiError);
+    mKeyboard.GetOutput()->SetWithholdCompletion(false);
+    mSystem->WaitUntilIdle();
+    EXPECT_EQ(mKeyboard.GetWriteCount(), 0u);
+
+    mKeyboard.SetReply(SimulatedKeyboard::Reply::kSilent);
+    const RCPtr<LGetPresetFromMidiDeviceDlg> get =
+        Open<LGetPresetFromMidiDeviceDlg>(u"dialogRetrievePresetFromHardware");
+    {
+        // In real time: the request is played out as it would be.
+        QV::RecordingWaiter waiter(true);
+        Click(*get, u"getButton");
+        ASSERT_FALSE(waiter.waits.empty());
+        EXPECT_EQ(waiter.waits.back(), QV::LMidiManager::GetReplyTimeout());
+    }
+    ExpectOneBox(kGetFailed, kGetMidiError);
+    EXPECT_EQ(mKeyboard.GetRequestCount(), 1u);
 }
 
 // Without the keyboard's ports both dialogs say so and the preset stays.

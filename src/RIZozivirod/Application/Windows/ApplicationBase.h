@@ -1,12 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "Platform/DebugOutput.h"
 #include "Platform/Desktop/ChildProcess.h"
@@ -23,6 +25,7 @@
 #include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
+#include "RIZozivirod/System/UserInterfaceWait.h"
 #include "RIZozivirod/System/Version.h"
 #include "RIZozivirod/Utilities/Graphics/Bitmap.h"
 
@@ -32,7 +35,10 @@ namespace QV {
 // the desktop's work area, pointer and keys, message boxes and the message loop on SDL's queue.
 // T is the program's own application class. User-interface thread only.
 template <class T>
-class LApplicationBase : public LFrameworkApp, public IOSWindowOwner, public Platform::IProcessWaiter {
+class LApplicationBase : public LFrameworkApp,
+                         public IOSWindowOwner,
+                         public Platform::IProcessWaiter,
+                         public IUserInterfaceWaiter {
 public:
     using LFrameworkApp::OnIdle;
     using LFrameworkApp::ProcessForwardedCommandLine;
@@ -69,6 +75,9 @@ public:
         if (Platform::GetProcessWaiter() == this) {
             Platform::SetProcessWaiter(nullptr);
         }
+        if (IUserInterfaceWaiter* previous = SetUserInterfaceWaiter(nullptr); previous != this) {
+            SetUserInterfaceWaiter(previous);
+        }
         mLoop.reset();
         mOwnEventSource.reset();
     }
@@ -97,8 +106,10 @@ public:
             mLoop->SetPaintHandler(&OSWindow::PaintOneDueWindow);
             mLoop->SetIdleWorkQuery([this] { return HasIdleWork(); });
             mLoop->SetQuitRequestHandler([this] { OnDesktopQuitRequest(); });
-            // Programs the application starts (the file chooser) are waited for in this loop.
+            // Programs the application starts (the file chooser) and the events this thread waits
+            // for (a MIDI transfer) are waited for in this loop.
             Platform::SetProcessWaiter(this);
+            SetUserInterfaceWaiter(this);
         }
         return *mLoop;
     }
@@ -129,6 +140,38 @@ public:
     }
     // Any thread; the loop exists from the moment the waiter is installed.
     void Wake() override { mLoop->Wake(); }
+    // IUserInterfaceWaiter: the loop runs nested as in WaitBeside until the event is set or
+    // timeoutMs have passed on the loop's clock. A thread of the wait's own watches the event and
+    // wakes the loop when it is set.
+    uint32_t WaitForEvent(Event& event, uint32_t timeoutMs) override {
+        MessageLoop& loop = GetMessageLoop();
+        struct Watch {
+            std::atomic<bool> seen{false};
+            std::atomic<bool> timedOut{false};
+        };
+        const auto watch = std::make_shared<Watch>();
+        Event stop(false);
+        std::thread watcher([&event, &stop, &loop, watch] {
+            const Platform::EventHandle events[] = {event.GetHandle(), stop.GetHandle()};
+            if (Platform::WaitForAnyEvent(2, events, Event::INFINITE) == Event::WAIT_OBJECT_0) {
+                watch->seen = true;
+            }
+            loop.Wake();
+        });
+        if (timeoutMs != Event::INFINITE) {
+            loop.PostDelayed([watch] { watch->timedOut = true; }, timeoutMs);
+        }
+        WaitBeside([&event, &watch] {
+            // Also looked at here: the loop may come by before the watcher is woken.
+            if (!watch->seen && event.Wait(0) == Event::WAIT_OBJECT_0) {
+                watch->seen = true;
+            }
+            return watch->seen || watch->timedOut;
+        });
+        stop.Set();
+        watcher.join();
+        return watch->seen ? Event::WAIT_OBJECT_0 : Event::WAIT_TIMEOUT;
+    }
     // A signal or the desktop's request to end: every running level of the loop ends (a modal
     // run with its cancel result), and the exit request then closes the windows as the main
     // window's close does, at the idle pass after the loop.
