@@ -167,13 +167,26 @@ int32_t LMidiComm::Send(const RCPtr<LRefCountedObject>& port, const Array<uint8_
     render->playingWait = wait;
     render->sendDone.Reset();
     bool sent = midiOutLongMsg(render->handle, &header, sizeof(header)) == MMSYSERR_NOERROR;
-    if (sent && AwaitEvent(render->sendDone, wait) != Event::WAIT_OBJECT_0) {
-        sent = false;
-        // The driver still holds the message: take it back before its bytes go. The reset gives
-        // it back at once; only the completion that says so is still on its way from the driver
-        // thread, and it must arrive now rather than during a later send.
+    // A message not played out in time is still the driver's: it is taken back before its bytes
+    // go. The reset gives it back at once; only the completion that says so is still on its way
+    // from the driver thread, and it must arrive now rather than during a later send.
+    const auto takeBack = [render] {
         midiOutReset(render->handle);
         render->sendDone.Wait(GetSendMargin());
+    };
+    bool played = true;
+    try {
+        played = !sent || AwaitEvent(render->sendDone, wait) == Event::WAIT_OBJECT_0;
+    } catch (...) {
+        // Thrown by work the loop ran meanwhile.
+        takeBack();
+        midiOutUnprepareHeader(render->handle, &header, sizeof(header));
+        render->sendDone.Set();
+        throw;
+    }
+    if (!played) {
+        sent = false;
+        takeBack();
     }
     if (midiOutUnprepareHeader(render->handle, &header, sizeof(header)) != MMSYSERR_NOERROR) {
         sent = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "Platform/DebugOutput.h"
@@ -142,7 +143,7 @@ public:
     void Wake() override { mLoop->Wake(); }
     // IUserInterfaceWaiter: the loop runs nested as in WaitBeside until the event is set or
     // timeoutMs have passed on the loop's clock. A thread of the wait's own watches the event and
-    // wakes the loop when it is set.
+    // wakes the loop when it is set; it has ended by the time this returns or throws.
     uint32_t WaitForEvent(Event& event, uint32_t timeoutMs) override {
         MessageLoop& loop = GetMessageLoop();
         struct Watch {
@@ -150,14 +151,29 @@ public:
             std::atomic<bool> timedOut{false};
         };
         const auto watch = std::make_shared<Watch>();
-        Event stop(false);
-        std::thread watcher([&event, &stop, &loop, watch] {
-            const Platform::EventHandle events[] = {event.GetHandle(), stop.GetHandle()};
-            if (Platform::WaitForAnyEvent(2, events, Event::INFINITE) == Event::WAIT_OBJECT_0) {
-                watch->seen = true;
+        struct Watcher {
+            Event stop{false};
+            std::thread thread;
+            void Finish() {
+                if (thread.joinable()) {
+                    stop.Set();
+                    thread.join();
+                }
             }
-            loop.Wake();
-        });
+            ~Watcher() { Finish(); }
+        } watcher;
+        try {
+            watcher.thread = std::thread([&event, &watcher, &loop, watch] {
+                const Platform::EventHandle events[] = {event.GetHandle(), watcher.stop.GetHandle()};
+                if (Platform::WaitForAnyEvent(2, events, Event::INFINITE) == Event::WAIT_OBJECT_0) {
+                    watch->seen = true;
+                }
+                loop.Wake();
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the wait blocks.
+            return event.Wait(timeoutMs);
+        }
         if (timeoutMs != Event::INFINITE) {
             loop.PostDelayed([watch] { watch->timedOut = true; }, timeoutMs);
         }
@@ -168,8 +184,7 @@ public:
             }
             return watch->seen || watch->timedOut;
         });
-        stop.Set();
-        watcher.join();
+        watcher.Finish();
         return watch->seen ? Event::WAIT_OBJECT_0 : Event::WAIT_TIMEOUT;
     }
     // A signal or the desktop's request to end: every running level of the loop ends (a modal
