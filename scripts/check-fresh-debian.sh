@@ -27,6 +27,7 @@ command -v Xvfb > /dev/null || needed+=(xvfb)
 command -v xdotool > /dev/null || needed+=(xdotool)
 command -v xwininfo > /dev/null || needed+=(x11-utils)
 command -v xwd > /dev/null || needed+=(x11-apps)
+command -v python3 > /dev/null || needed+=(python3)
 if [ ${#needed[@]} -gt 0 ]; then
     echo "Installing missing packages: ${needed[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get update -q
@@ -141,6 +142,30 @@ done
 shown=$((SECONDS - start))
 sleep 1
 xwd -id "${window}" -out "${out}/window.xwd"
+# The dump as a PNG (24 or 32 bits a pixel, the channels where the dump's masks put them).
+python3 - "${out}/window.xwd" "${out}/window.png" << 'CONVERT'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+fields = struct.unpack(">25I", data[:100])
+header_size, width, height = fields[0], fields[4], fields[5]
+order = "<" if fields[7] == 0 else ">"
+step, bytes_per_line = fields[11] // 8, fields[12]
+masks = fields[14:17]
+shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+offset = header_size + fields[19] * 12
+rows = []
+for y in range(height):
+    row = bytearray(b"\0")
+    for x in range(width):
+        at = offset + y * bytes_per_line + x * step
+        value = struct.unpack(order + "I", data[at:at + step] + b"\0" * (4 - step))[0]
+        row += bytes((value & mask) >> shift for mask, shift in zip(masks, shifts))
+    rows.append(bytes(row))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+open(sys.argv[2], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                              + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
+CONVERT
 # Closed as a window manager's close button asks (WM_DELETE_WINDOW), by the end-to-end tests' tool,
 # compiled in the root (the command has installed the compiler and the X headers).
 in_root 'cc -o /tmp/SendWindowClose ~/skylet/tests/EndToEnd/SendWindowClose.c -lX11 && /tmp/SendWindowClose '"${window}"
@@ -149,6 +174,7 @@ kill -0 "${program}" 2> /dev/null && fail "the program did not end when its wind
 status=0
 wait "${program}" || status=$?
 program=
+echo "==== The window: ${out}/window.png"
 echo "==== ./skylet run: window shown after $(duration "${shown}"); ended with status ${status} once closed:"
 tail -n 1 "${out}/run.log"
 
@@ -158,12 +184,5 @@ status=0
 in_root 'cd ~/skylet && ./skylet test' > "${out}/test.log" 2>&1 < /dev/null || status=$?
 took=$((SECONDS - start))
 grep -E "tests passed|tests failed" "${out}/test.log" | tail -n 1 || true
-
-# The window's dump as a PNG, by netpbm installed in the root now that both commands are done.
-cp "${out}/window.xwd" "${root}/tmp/window.xwd"
-in_root 'apt-get install -y -q --no-install-recommends netpbm > /dev/null && xwdtopnm /tmp/window.xwd 2> /dev/null | pnmtopng > /tmp/window.png'
-cp "${root}/tmp/window.png" "${out}/window.png"
-echo "==== The window: ${out}/window.png"
-
 [ "${status}" -eq 0 ] || { tail -n 40 "${out}/test.log" >&2; fail "./skylet test failed (status ${status}) after $(duration "${took}")"; }
 echo "==== ./skylet test: passed in $(duration "${took}")"
