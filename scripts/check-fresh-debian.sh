@@ -10,7 +10,7 @@
 # window's dump and its PNG are kept in build/fresh-debian/. Processes left in the root are
 # killed, and the root is unmounted and removed, on every exit.
 # Run as root (debootstrap, chroot, mount). It installs what it needs here (debootstrap, Xvfb,
-# xdotool, xwininfo, xwd) when missing. It downloads and builds everything in the root, so it takes
+# xdotool, xwininfo, xwd, python3) when missing. It downloads and builds everything in the root, so it takes
 # a while: a check before a release, not part of CI.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
