@@ -209,7 +209,10 @@ int32_t LComboBox::ShowDropDown(bool show) {
         const double top = GetRectInWindow().y;
         RCPtr<IRootWindow> window = GetRootWindow();
         const double windowHeight = window ? std::round(static_cast<double>(window->GetRect().height)) : 0.0;
-        const double rows = static_cast<double>(list->GetItemCount()) * list->GetItemHeight();
+        // The list's frame (border, shadow) around its rows: a height that left it out would be
+        // snapped down to whole rows one row short.
+        const double margin = std::max(0.0, list->GetFrame().height - list->GetClientRect(-1).height);
+        const double rows = static_cast<double>(list->GetItemCount()) * list->GetItemHeight() + margin;
         const double below = windowHeight - (top + boxHeight) - kComboScreenMargin;
         const double above = top - kComboScreenMargin;
         const RCPtr<LControlDescriptor>& descriptor = list->GetDescriptor();
