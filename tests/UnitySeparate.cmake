@@ -3,6 +3,7 @@
 set(UNITY_SEPARATE_TESTS
     # Includes Xlib, whose macros (None, Bool, Status ...) would reach the files batched after it.
     ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Sdl/X11GoneWindowRequest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Sdl/X11PointerGrab.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Sdl/X11WindowPixels.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Engine/PresetEditorCommon/MidiManagerTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Engine/PresetEditorCommon/ParamCacheTest.cpp

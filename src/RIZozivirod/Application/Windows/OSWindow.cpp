@@ -435,7 +435,9 @@ void OSWindow::OnButton(const Platform::WindowEvent& event, bool down) {
     mButtons &= ~bit;
     const RCPtr<LRootWindow> root = mRootWindow;
     root->OnMouseButton(LRootWindow::kRelease, static_cast<int32_t>(bit), modifiers, point, 0);
-    if (!IsOverClient(point) && mButtons == 0 && mPressCount != 0) {
+    // The capture ends with the last button, wherever the pointer is: held on, it would keep the
+    // desktop's pointer grabbed, and without a window manager no other window could be clicked.
+    if (mButtons == 0 && mPressCount != 0) {
         ReleaseOSCapture();
     }
 }
