@@ -140,6 +140,15 @@ void TestRootWindow::Invalidate(const RectT<int32_t>& rect) {
     mUpdateRegion.AddRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
 }
 
+void TestRootWindow::Redraw() {
+    Invalidate({0, 0, mRect.width, mRect.height});
+    if (mRedrawPainter) {
+        RectRegion region = std::move(mUpdateRegion);
+        mUpdateRegion.Clear();
+        mRedrawPainter(region);
+    }
+}
+
 CursorHandle TestRootWindow::SetCursor(CursorHandle cursor) {
     const CursorHandle previous = mCursor;
     mCursor = cursor;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RIZozivirod/ControlBase/Control.h"
@@ -30,6 +31,11 @@ public:
     // Paints the update region (or the region given) as the window does: the tree clipped to
     // its parents, then its unclipped controls by Z order at their window positions.
     void Paint(const RCPtr<LRenderer>& renderer, const RectRegion& region);
+    // What Redraw does with the update region it takes, as a host window paints its frame; without
+    // it Redraw only invalidates.
+    void SetRedrawPainter(std::function<void(const RectRegion&)> painter) {
+        mRedrawPainter = std::move(painter);
+    }
     // Sends "NID_IDLE" to the controls registered for it; returns how many were registered.
     uint32_t SendIdle();
     // The number of "NID_IDLE" registrations.
@@ -59,6 +65,7 @@ public:
     int32_t SetHoverControl(const RCPtr<LControl>& control) override;
     RCPtr<LControl> GetHoverControl() override { return mHoverControl; }
     void Invalidate(const RectT<int32_t>& rect) override;
+    void Redraw() override;
     PointT<int32_t> GetCursorPos() override { return mCursorPos; }
     uint32_t GetMouseButtons() override { return mButtons; }
     uint32_t GetKeyModifiers() override { return 0; }
@@ -107,6 +114,7 @@ private:
     WString mTitle;
     CursorHandle mCursor = 0;
     uint32_t mSaveFocusCount = 0;
+    std::function<void(const RectRegion&)> mRedrawPainter;
 };
 
 // Drives a tree through its window the way the window's input road does: pointer moves that

@@ -44,6 +44,8 @@ public:
 
     // Adds a rectangle of client coordinates to the update region.
     virtual void Invalidate(const RectT<int32_t>& rect) = 0;
+    // Invalidates the whole client area and paints it before returning.
+    virtual void Redraw() = 0;
 
     // The pointer in client coordinates; the held buttons (kMouseButton bits); the modifiers
     // Ctrl 0x1, Shift 0x8, Alt 0x40.

@@ -1,5 +1,6 @@
 #include "RIZozivirod/Controls/StatusBar.h"
 
+#include "RIZozivirod/ControlBase/RootWindowInterface.h"
 #include "RIZozivirod/Controls/Label.h"
 #include "RIZozivirod/ObjectBase/Wrapper.h"
 
@@ -86,6 +87,10 @@ int32_t LStatusBar::SetStatusTextNow(const WString& text) {
     // Whatever was posted before this text is older: shown (and replaced) first.
     ProcessQueue(false);
     mLabel->SetText(text);
+    // Shown before the caller's next work, which may hold the loop for a while.
+    if (const RCPtr<IRootWindow> window = GetRootWindow()) {
+        window->Redraw();
+    }
     return S_OK;
 }
 

@@ -2,10 +2,12 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "RIZozivirod/Controls/Label.h"
 #include "RIZozivirod/Controls/StatusBar.h"
 #include "UITestSupport/ControlTestFixture.h"
+#include "UITestSupport/RecordingRenderer.h"
 #include "UITestSupport/StandardSkin.h"
 
 namespace QV {
@@ -17,8 +19,14 @@ protected:
         ControlTestFixture::SetUp();
         mFactory->RegisterControlClass(u"Framework.StatusBar", &CreateControlFunction<LStatusBar>);
         const std::string label =
-            R"(<SubControl Class="Framework.Label" Name="label1" XSizeAbs="300" YSizeAbs="20"><Skin Name="l" LookList="Solid"/></SubControl>)";
-        LoadSkin(TestSupport::SolidLooks() + R"(<Skin Name="Default">
+            R"(<SubControl Class="Framework.Label" Name="label1" XSizeAbs="300" YSizeAbs="20"><Skin Name="l" LookList="Text"/></SubControl>)";
+        // The label's look shows its text.
+        const std::string text = R"(<Looks><Look Name="Text">
+            <ClientPart Name="Fill" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/>
+            <TextProperties TextLeftRel="0" TextLeftAbs="2" TextRightRel="1" TextRightAbs="-2" TextHAlign="0"
+              TextTopRel="0" TextTopAbs="0" TextBottomRel="1" TextBottomAbs="0" TextVAlign="0.5" TextForegroundPart="Fill"/>
+          </Look></Looks><LookLists><LookList Name="Text" NumLooks="1"><Look Name="Text" Index="0"/></LookList></LookLists>)";
+        LoadSkin(TestSupport::SolidLooks() + text + R"(<Skin Name="Default">
           <SubControl Class="Framework.Panel" Name="Main" XSizeAbs="400" YSizeAbs="300"><Skin Name="s" LookList="Solid"/>
             <SubControl Class="Framework.StatusBar" Name="Status" YPositionAbs="280" XSizeAbs="400" YSizeAbs="20">
               <Skin Name="b" LookList="Solid">)" +
@@ -77,6 +85,31 @@ TEST_F(StatusBarTest, AnImmediateTextComesAfterWhatWasPosted) {
     EXPECT_EQ(mBar->GetPendingCount(), 0u);
     mWindow->SendIdle();
     EXPECT_EQ(Shown(), u"now");
+}
+
+// The caller of an immediate text goes on with work that holds the loop: the window shows the text
+// before the call returns, not at the loop's next paint.
+TEST_F(StatusBarTest, AnImmediateTextIsPaintedBeforeTheCallReturns) {
+    const RCPtr<RecordingRenderer> renderer = RecordingRenderer::Create();
+    const RCPtr<LRenderContextInfo> target = renderer->MakeTarget({0, 0, 400, 300});
+    std::vector<std::string> painted;
+    mWindow->SetRedrawPainter([&](const RectRegion& region) {
+        renderer->calls.clear();
+        renderer->RenderStart(target);
+        mWindow->Paint(RCPtr<LRenderer>(renderer.Get()), region);
+        renderer->RenderFinish(target);
+        for (const std::string& call : renderer->calls) {
+            if (call.rfind("DrawText ", 0) == 0) {
+                painted.push_back(call.substr(0, call.find(' ', 9)));
+            }
+        }
+    });
+    mWindow->ClearInvalidated();
+    mBar->PostStatusText(u"queued");
+    EXPECT_EQ(mBar->SetStatusTextNow(u"Sending"), S_OK);
+    EXPECT_EQ(painted, std::vector<std::string>{"DrawText Sending"});
+    EXPECT_TRUE(mWindow->GetUpdateRegion().IsEmpty()) << "everything painted";
+    mWindow->SetRedrawPainter(nullptr);
 }
 
 TEST_F(StatusBarTest, AReleasedBarTakesNoPostsAndALabelIsRequired) {

@@ -125,7 +125,7 @@ public:
 
     PointT<int32_t> GetSize() { return {GetRect().width, GetRect().height}; }
     // The whole client area invalidated and painted at once.
-    void Redraw();
+    void Redraw() override;
 
     IWindowOSServices* GetOSServices() const { return mOSServices; }
     // The host window is going: from now on the root window reaches no window. Taken under the
