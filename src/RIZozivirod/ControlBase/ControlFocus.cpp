@@ -29,7 +29,7 @@ bool LControl::CanTakeFocus() {
     if (mParent != nullptr && !mParent->IsEnabled(true)) {
         return false;
     }
-    if (HasFocusableDescendant() || mNotFocusable || mFocusContainer) {
+    if (HasFocusableDescendant() || mNotFocusable) {
         return false;
     }
     return mParent == nullptr || mFocusScopeRoot || !mParent->IsNotFocusable(true);
@@ -42,7 +42,7 @@ bool LControl::CanTakeFocusOrHasFocusableDescendant() {
     if (HasFocusableDescendant()) {
         return true;
     }
-    if (mNotFocusable || mFocusContainer) {
+    if (mNotFocusable) {
         return false;
     }
     return mParent == nullptr || mFocusScopeRoot || !mParent->IsNotFocusable(true);

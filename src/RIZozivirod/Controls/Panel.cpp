@@ -4,9 +4,7 @@
 
 namespace QV {
 
-LPanel::LPanel(const RCPtr<LControl>& parent, const WString& name) : LScrollView(parent, name) {
-    SetFocusContainer(true);
-}
+LPanel::LPanel(const RCPtr<LControl>& parent, const WString& name) : LScrollView(parent, name) {}
 
 LPanel::~LPanel() = default;
 

@@ -107,20 +107,19 @@ TEST_F(ControlConditionsTest, FocusFollowsTabOrderScopesAndHandsOffOnHideAndDisa
     EXPECT_FALSE(At(u"C")) << "names are looked up among direct children only";
 
     // Hiding the focused control hands the focus up: to what else its panel shows, and when it
-    // shows nothing, to the window's first stop, since a panel never holds the focus itself.
+    // shows nothing, to the panel itself, which then holds it; showing a control again while the
+    // panel has the focus hands it back.
     At(u"Inner/D")->SetVisible(false);
     EXPECT_EQ(FocusChain(), u"Main>Inner>C");
     At(u"Inner/C")->SetVisible(false);
-    EXPECT_FALSE(At(u"Inner")->CanTakeFocus());
-    EXPECT_EQ(FocusChain(), u"Main>A");
+    EXPECT_TRUE(At(u"Inner")->CanTakeFocus());
+    EXPECT_EQ(FocusChain(), u"Main>Inner");
     At(u"Inner/D")->SetVisible(true);
-    EXPECT_EQ(FocusChain(), u"Main>A") << "the focus stays where it went";
-    EXPECT_EQ(At(u"Inner/D")->SetFocus(true), S_OK);
+    EXPECT_EQ(FocusChain(), u"Main>Inner>D");
     At(u"Inner/D")->SetEnabled(false);
-    EXPECT_EQ(FocusChain(), u"Main>A");
+    EXPECT_EQ(FocusChain(), u"Main>Inner");
     EXPECT_FALSE(At(u"Inner/D")->CanTakeFocus());
     At(u"Inner/D")->SetEnabled(true);
-    EXPECT_EQ(At(u"Inner/D")->SetFocus(true), S_OK);
     EXPECT_EQ(FocusChain(), u"Main>Inner>D");
     // A width of 0 hides the control too.
     LLayoutDescriptor::Placement placement;
@@ -128,7 +127,7 @@ TEST_F(ControlConditionsTest, FocusFollowsTabOrderScopesAndHandsOffOnHideAndDisa
     ASSERT_EQ(At(u"Inner/D")->GetPlacement(0, placement, size), S_OK);
     At(u"Inner/D")->SetPlacement(0, placement, {SizeReference::kSelf, WString(), 0.0f, 0.0});
     EXPECT_EQ(At(u"Inner/D")->GetFrame().width, 0.0);
-    EXPECT_EQ(FocusChain(), u"Main>A");
+    EXPECT_EQ(FocusChain(), u"Main>Inner");
     EXPECT_GT(mWindow->GetSaveFocusCount(), 0u);
 }
 
@@ -157,8 +156,9 @@ public:
 };
 
 // Asking whether a branch takes the focus walks each level once: a chain of 16 panels over a
-// label nothing can focus is 16 walks, not one per path through "itself or a descendant"
-// (65,535), and making a control unfocusable asks nothing while its parent has no focus.
+// label (the innermost panel, with nothing to hand the focus on to, takes it itself) is 16 walks,
+// not one per path through "itself or a descendant" (65,535), and making a control unfocusable
+// asks nothing while its parent has no focus.
 using FocusWalkTest = ControlTestFixture;
 
 TEST_F(FocusWalkTest, FocusQuestionsWalkEachLevelOnce) {
@@ -178,10 +178,10 @@ TEST_F(FocusWalkTest, FocusQuestionsWalkEachLevelOnce) {
     RCPtr<LControl> chain = CreateInWindow(u"L0");
     ASSERT_TRUE(chain);
     CountingPanel::sWalks = 0;
-    EXPECT_FALSE(chain->CanTakeFocusOrHasFocusableDescendant());
+    EXPECT_TRUE(chain->CanTakeFocusOrHasFocusableDescendant());
     EXPECT_EQ(CountingPanel::sWalks, kDepth);
     CountingPanel::sWalks = 0;
-    EXPECT_FALSE(chain->HasFocusableDescendant());
+    EXPECT_TRUE(chain->HasFocusableDescendant());
     EXPECT_EQ(CountingPanel::sWalks, kDepth);
     CountingPanel::sWalks = 0;
     chain->SetNotFocusable(true);

@@ -76,6 +76,34 @@ protected:
     RCPtr<LControl> top;
 };
 
+// A panel that holds nothing the focus could go to takes the focus itself and holds it: its
+// has-focus bit, its parent's contains-focus bit, the window's focus control. One marked not
+// focusable in the skin never does.
+TEST_F(PanelTest, APanelWithoutFocusableChildrenTakesAndHoldsTheFocus) {
+    const RCPtr<LControl> inner = Find(top, u"Inner");
+    EXPECT_FALSE(inner->CanTakeFocus()) << "its controls take the focus";
+    Find(top, u"Inner/C")->SetEnabled(false);
+    Find(top, u"Inner/D")->SetVisible(false);
+    EXPECT_TRUE(inner->CanTakeFocus());
+    EXPECT_EQ(inner->SetFocus(true), S_OK);
+    EXPECT_EQ(inner->SetFocus(true), S_OK) << "asked again, it keeps it";
+    EXPECT_EQ(mWindow->GetFocusControl().Get(), inner.Get());
+    EXPECT_EQ(inner->GetConditions() & (LControl::kHasFocus | LControl::kContainsFocus), LControl::kHasFocus);
+    EXPECT_EQ(top->GetConditions() & (LControl::kHasFocus | LControl::kContainsFocus),
+              LControl::kContainsFocus);
+    EXPECT_EQ(Find(top, u"A")->GetConditions() & (LControl::kHasFocus | LControl::kContainsFocus), 0u);
+    mWindow->SendIdle();
+    EXPECT_EQ(mWindow->GetFocusControl().Get(), inner.Get());
+    EXPECT_TRUE(inner->HasFocus());
+
+    const RCPtr<LControl> view = Find(top, u"View");
+    Find(top, u"View/Far")->SetVisible(false);
+    EXPECT_FALSE(view->CanTakeFocus()) << "a negative tab stop";
+    view->SetFocus(true);
+    EXPECT_FALSE(view->HasFocus());
+    EXPECT_EQ(mWindow->GetFocusControl().Get(), inner.Get());
+}
+
 TEST_F(PanelTest, TabLeavesANestedPanelAtEitherEndAndCtrlTabGoesStraightUp) {
     EXPECT_EQ(Focused(), u"A");
     Tab(0);
@@ -118,12 +146,10 @@ TEST_F(PanelTest, APanelWithNothingElseToFocusPassesTabOn) {
     Find(top, u"Inner/D")->SetVisible(false);
     Tab(0);
     EXPECT_EQ(Focused(), u"B");
-    // With every child disabled or hidden the panel is no stop: it never holds the focus itself.
+    // With every child disabled or hidden the panel takes the focus itself.
     Find(top, u"Inner/C")->SetEnabled(false);
     Tab(KeyCode::kShift);
-    EXPECT_EQ(Focused(), u"A");
-    Tab(0);
-    EXPECT_EQ(Focused(), u"B");
+    EXPECT_EQ(Focused(), u"Inner");
     RCPtr<LPanel> inner = Find(top, u"Inner");
     EXPECT_TRUE(inner->HasPanelHandler());
     EXPECT_FALSE(RCPtr<LPanel>(top)->HasPanelHandler()) << "a top-level panel has no parent to listen to";
