@@ -7,18 +7,18 @@ namespace QV {
 
 namespace {
 
-std::string Number(double value) {
+std::string RecordedNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
-std::string Text(const RectT<int32_t>& r) {
+std::string RecordedText(const RectT<int32_t>& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
            std::to_string(r.height);
 }
 
-std::string Text(const Color& color) {
+std::string RecordedText(const Color& color) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", color.ToARGB());
     return text;
@@ -72,59 +72,59 @@ int32_t RecordingRenderer::RenderFinish(const RCPtr<LRenderContextInfo>& target)
 int32_t RecordingRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>&,
                                     const PointT<int32_t>& position, const Color& color) {
     Record("DrawText " + std::string(text.ToUTF8().GetString()) + " " + std::to_string(position.x) + "," +
-           std::to_string(position.y) + " " + Text(color));
+           std::to_string(position.y) + " " + RecordedText(color));
     return S_OK;
 }
 
 int32_t RecordingRenderer::FrameRect(const RectT<int32_t>& rect, const Color& color, float penWidth) {
-    Record("FrameRect " + Text(rect) + " " + Text(color) + " " + Number(penWidth));
+    Record("FrameRect " + RecordedText(rect) + " " + RecordedText(color) + " " + RecordedNumber(penWidth));
     return S_OK;
 }
 
 int32_t RecordingRenderer::FillRect(const RectT<int32_t>& rect, const Color& color, bool blend) {
-    Record("FillRect " + Text(rect) + " " + Text(color) + (blend ? " blend" : " copy"));
+    Record("FillRect " + RecordedText(rect) + " " + RecordedText(color) + (blend ? " blend" : " copy"));
     return S_OK;
 }
 
 int32_t RecordingRenderer::DrawColorRectList(ColorRectListT<float>&, const PointT<double>& offset) {
-    Record("DrawColorRectList " + Number(offset.x) + "," + Number(offset.y));
+    Record("DrawColorRectList " + RecordedNumber(offset.x) + "," + RecordedNumber(offset.y));
     return S_OK;
 }
 
 int32_t RecordingRenderer::DrawLine(const PointT<int32_t>& from, const PointT<int32_t>& to,
                                     const Color& color, float width) {
     Record("DrawLine " + std::to_string(from.x) + "," + std::to_string(from.y) + " " + std::to_string(to.x) +
-           "," + std::to_string(to.y) + " " + Text(color) + " " + Number(width));
+           "," + std::to_string(to.y) + " " + RecordedText(color) + " " + RecordedNumber(width));
     return S_OK;
 }
 
 int32_t RecordingRenderer::DrawLineSegments(PolylineT<float>&, const Color& color, const PointT<float>&,
                                             const PointT<float>&, bool) {
-    Record("DrawLineSegments " + Text(color));
+    Record("DrawLineSegments " + RecordedText(color));
     return S_OK;
 }
 
 int32_t RecordingRenderer::DrawPolyline(PolylineT<float>&, const Color& color, const PointT<float>&,
                                         const PointT<float>&, bool) {
-    Record("DrawPolyline " + Text(color));
+    Record("DrawPolyline " + RecordedText(color));
     return S_OK;
 }
 
 int32_t RecordingRenderer::DrawPolygon(PolylineT<float>&, const Color& color, const PointT<float>&,
                                        const PointT<float>&, bool) {
-    Record("DrawPolygon " + Text(color));
+    Record("DrawPolygon " + RecordedText(color));
     return S_OK;
 }
 
 int32_t RecordingRenderer::FillPolygon(PolylineT<float>&, const Color& color, const PointT<float>&,
                                        const PointT<float>&, bool) {
-    Record("FillPolygon " + Text(color));
+    Record("FillPolygon " + RecordedText(color));
     return S_OK;
 }
 
 int32_t RecordingRenderer::DrawBitmap(const ConstRCPtr<LBitmap>&, const RectT<int32_t>& destination,
                                       ResizeType resize) {
-    Record("DrawBitmap " + Text(destination) + " " + std::to_string(static_cast<int32_t>(resize)));
+    Record("DrawBitmap " + RecordedText(destination) + " " + std::to_string(static_cast<int32_t>(resize)));
     return S_OK;
 }
 
@@ -132,7 +132,7 @@ int32_t RecordingRenderer::DrawRenderContext(const RCPtr<LRenderContextInfo>& so
                                              const PointT<int32_t>& destination,
                                              const RectT<int32_t>& sourceRect) {
     Record("DrawRenderContext " + std::to_string(destination.x) + "," + std::to_string(destination.y) + " " +
-           Text(sourceRect));
+           RecordedText(sourceRect));
     return source && source->IsOffscreen() && GetCurrentContext() != nullptr ? S_OK : E_INVALIDARG;
 }
 
@@ -144,14 +144,14 @@ int32_t RecordingRenderer::CopyRenderContext(const RCPtr<LRenderContextInfo>& ta
 
 int32_t RecordingRenderer::SetClipRect(const RectT<double>& clip) {
     LRenderer::SetClipRect(clip);
-    Record("SetClipRect " + Number(clip.x) + "," + Number(clip.y) + "," + Number(clip.width) + "," +
-           Number(clip.height));
+    Record("SetClipRect " + RecordedNumber(clip.x) + "," + RecordedNumber(clip.y) + "," +
+           RecordedNumber(clip.width) + "," + RecordedNumber(clip.height));
     return S_OK;
 }
 
 int32_t RecordingRenderer::Translate(const PointT<double>& delta) {
     LRenderer::Translate(delta);
-    Record("Translate " + Number(delta.x) + "," + Number(delta.y));
+    Record("Translate " + RecordedNumber(delta.x) + "," + RecordedNumber(delta.y));
     return S_OK;
 }
 
