@@ -8,6 +8,7 @@
 #include "Platform/Sdl/X11PointerGrab.h"
 #include "RIZozivirod/Application/Windows/OSWindow.h"
 #include "RIZozivirod/ControlBase/Control.h"
+#include "RIZozivirod/Renderer/Renderer.h"
 #include "UITestSupport/ControlTestFixture.h"
 #include "UITestSupport/NullWindowOwner.h"
 #include "UITestSupport/SdlOffscreen.h"
