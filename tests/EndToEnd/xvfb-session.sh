@@ -95,8 +95,20 @@ find_named() { wait_until named_window "$1"; }
 hidden() { ! viewable "$1"; }
 gone() { wait_until hidden "$1"; }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'; }
+# The colours at points of a dump (RRGGBB), one a line: the build's small reader beside the
+# program (a look costs next to nothing however loaded the machine is), else the Python one (an
+# interpreter's start for every look, seconds on a busy machine).
+pixels_at() {
+    local reader
+    reader="$(dirname "${program:-}")/XwdPixels"
+    if [ -x "${reader}" ]; then
+        "${reader}" "$@"
+    else
+        python3 "${here}/xwd_pixel.py" "$@"
+    fi
+}
 # The colours at the given points of a dump (RRGGBB), each once, sorted, on one line.
-colours_at() { python3 "${here}/xwd_pixel.py" "$1" "${@:2}" | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+colours_at() { pixels_at "$1" "${@:2}" | sort -u | tr '\n' ' ' | sed 's/ $//'; }
 # Dumps the window into the file once; succeeds when the colours at the points hold the one
 # wanted (shows), or do not (lacks).
 shows() {
@@ -168,7 +180,7 @@ step_number() {
     cell() {
         local x y
         # shellcheck disable=SC2046
-        python3 "${here}/xwd_pixel.py" "$1" $(for ((y = dy; y < dy + 13; ++y)); do for ((x = dx; x < dx + 8; ++x)); do
+        pixels_at "$1" $(for ((y = dy; y < dy + 13; ++y)); do for ((x = dx; x < dx + 8; ++x)); do
             echo "${x} ${y}"
         done; done) | md5sum
     }
