@@ -4,6 +4,8 @@
 // the engine (a dump with a data byte of 0x80 or more is malformed and applies nothing). Every
 // message keeps the shape the port layer promises, and a dump that is applied writes exactly
 // the model's 171 bytes, parameter by parameter, and nothing else.
+// One manager and its port layer object serve every input (their threads start once); each
+// input opens the ports afresh, so nothing of one input's bytes reaches the next.
 //
 // Input: a sequence of operations, each an operation byte and its bytes:
 //   0 mod 4: count, bytes             sent as a stream (the device parses MIDI)
@@ -97,7 +99,11 @@ struct World {
     std::shared_ptr<Platform::VirtualMidiPort> keyboard;
     std::shared_ptr<Platform::VirtualMidiPort> marker;
     RCPtr<CacheOnlyEngine> engine;
-    Bytes defaults;
+    // The engine's values before the input: an input without a dump leaves them as they are.
+    Bytes before;
+    RCPtr<LMidiManager> manager;
+    RCPtr<LMidiComm> comm;
+    RCPtr<Recorder> recorder;
 };
 
 World* gWorld = nullptr;
@@ -117,16 +123,6 @@ Bytes CachedPreset() {
         preset.insert(preset.end(), bytes, bytes + size);
     }
     return preset;
-}
-
-void SetCachedPreset(const Bytes& preset) {
-    uint32_t offset = 0;
-    for (int32_t id = 0; id < kDeviceParameterCount; ++id) {
-        Variant value;
-        value.SetBlob(preset.data() + offset, kDeviceParameterLengths[id]);
-        gWorld->engine->SetParamValue(ParamDescriptor(gWorld->engine->GetFirstParamID() + id), value);
-        offset += kDeviceParameterLengths[id];
-    }
 }
 
 // A dump the manager applies: its 171 data bytes are 7-bit.
@@ -207,26 +203,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gWorld->engine = CacheOnlyEngine::Create();
     Check(gWorld->engine->Initialize(0) == S_OK);
     SetRootModuleEngine(RCPtr<LRootModuleEngine>(gWorld->engine));
-    gWorld->defaults = CachedPreset();
+    gWorld->before = CachedPreset();
+    gWorld->manager = LMidiManager::Create();
+    Check(gWorld->manager->OpenMidiDevicePorts(u"Skylet", u"Skylet"));
+    gWorld->comm = gWorld->manager->GetComm();
+    gWorld->recorder = Recorder::Create();
+    {
+        CAutoLock guard(gWorld->comm->GetDispatchLock());
+        Check(gWorld->recorder->RegisterForNotification(RCPtr<LNotificationDistributor>(gWorld->comm),
+                                                        kCaptured, 0) != nullptr);
+    }
     GetMainNotificationCenter()->DiscardPendingNotifications();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A new manager for every input: its dump event is set by the first dump it applies.
-    RCPtr<LMidiManager> manager = LMidiManager::Create();
-    Check(manager->OpenMidiDevicePorts(u"Skylet", u"Skylet"));
-    RCPtr<LMidiComm> comm = manager->GetComm();
-    const RCPtr<Recorder> recorder = Recorder::Create();
-    {
-        CAutoLock guard(comm->GetDispatchLock());
-        Check(recorder->RegisterForNotification(RCPtr<LNotificationDistributor>(comm), kCaptured, 0) !=
-              nullptr);
-    }
+    // The manager applies the first dump of this input.
+    gWorld->manager->AcceptNextDump();
     RCPtr<LMidiCapturePort> input;
     RCPtr<LMidiCapturePort> marker;
-    Check(comm->OpenCapturePort(u"Skylet", input) == S_OK);
-    Check(comm->OpenCapturePort(u"Marker", marker) == S_OK);
+    Check(gWorld->comm->OpenCapturePort(u"Skylet", input) == S_OK);
+    Check(gWorld->comm->OpenCapturePort(u"Marker", marker) == S_OK);
 
     Reader reader(data, size);
     Play(reader);
@@ -234,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // is delivered after it.
     gWorld->system->WaitUntilIdle();
     gWorld->marker->Send({0xF8});
-    const std::vector<Bytes> messages = recorder->WaitForMarker();
+    const std::vector<Bytes> messages = gWorld->recorder->WaitForMarker();
 
     const Bytes* dump = nullptr;
     for (const Bytes& message : messages) {
@@ -248,24 +245,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             dump = &message;
         }
     }
-    const Bytes cached = CachedPreset();
+    Bytes cached = CachedPreset();
     if (dump != nullptr) {
         Check(cached == Bytes(dump->begin() + 10, dump->begin() + 10 + kPresetLength));
     } else {
-        Check(cached == gWorld->defaults);
+        Check(cached == gWorld->before);
     }
+    gWorld->before = std::move(cached);
 
-    {
-        CAutoLock guard(comm->GetDispatchLock());
-        recorder->UnregisterAll();
-    }
     input = nullptr;
     marker = nullptr;
-    comm = nullptr;
-    manager = nullptr;
-    if (dump != nullptr) {
-        SetCachedPreset(gWorld->defaults);
-    }
     GetMainNotificationCenter()->DiscardPendingNotifications();
     return 0;
 }
