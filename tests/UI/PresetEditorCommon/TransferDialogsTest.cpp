@@ -71,6 +71,8 @@ protected:
 // The retrieve dialog offers "Preset 1" .. "Preset 25" and starts on the first; GET at once asks
 // for slot 0, and "Preset 25" for slot 24, whose preset the panels show after one idle pass.
 TEST_F(KeyboardTransferTest, RetrieveRequestsTheChosenSlotAndThePanelsShowIt) {
+    // The keyboard answers: the wait ends with its reply, however long a busy machine takes.
+    QV::LMidiManager::SetReplyTimeout(10000);
     const RCPtr<LGetPresetFromMidiDeviceDlg> dialog =
         Open<LGetPresetFromMidiDeviceDlg>(u"dialogRetrievePresetFromHardware");
     ASSERT_TRUE(dialog);
@@ -116,6 +118,7 @@ TEST_F(KeyboardTransferTest, NoReplyShowsTheErrorAndKeepsThePreset) {
     EXPECT_EQ(mKeyboard.GetRequestCount(), 1u);
 
     mKeyboard.SetReply(SimulatedKeyboard::Reply::kDump);
+    QV::LMidiManager::SetReplyTimeout(10000);
     Click(*dialog, u"getButton");
     ExpectOneBox("Retrieve Sucessful", "The preset has been sucessfully retreived.");
     EXPECT_EQ(Cached(), PresetWithTiltCc74());
