@@ -49,6 +49,13 @@ protected:
 
 class PairingWithKeyboardTest : public ProgramSerialNumberDialogTest {
 protected:
+    void SetUp() override {
+        ProgramSerialNumberDialogTest::SetUp();
+        // The keyboard takes every message: a send ends when it is played out, however long a
+        // busy machine takes.
+        QV::LMidiComm::SetSendMargin(10000);
+    }
+
     SimulatedKeyboard mKeyboard{*mSystem};
 };
 
