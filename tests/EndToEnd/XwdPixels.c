@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         for (uint32_t b = 0; b < 4; ++b) {
             value |= (uint32_t)raw[b] << (byteOrder == 0 ? 8 * b : 8 * (3 - b));
         }
-        printf("%02X%02X%02X\n", Channel(value, redMask), Channel(value, greenMask), Channel(value, blueMask));
+        printf("%02X%02X%02X\n", Channel(value, redMask), Channel(value, greenMask),
+               Channel(value, blueMask));
     }
     fclose(file);
     return 0;
