@@ -49,13 +49,20 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-bool ReadExactly(int fd, void* data, size_t count, Clock::time_point deadline) {
+// Reads count bytes, waiting for them until the deadline. With a silence limit, every byte that
+// arrives moves the deadline to that long after it, so a peer is given up when it falls silent,
+// not when a long text takes a while on a busy machine.
+bool ReadExactly(int fd, void* data, size_t count, Clock::time_point deadline,
+                 std::chrono::milliseconds silence = std::chrono::milliseconds(0)) {
     auto* bytes = static_cast<char*>(data);
     while (count > 0) {
         const ssize_t got = ::read(fd, bytes, count);
         if (got > 0) {
             bytes += got;
             count -= static_cast<size_t>(got);
+            if (silence.count() > 0) {
+                deadline = Clock::now() + silence;
+            }
         } else if (got == 0) {
             return false;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -323,14 +330,15 @@ void SingleInstance::StopListening() {
 }
 
 bool SingleInstance::ReadHandOver(int connection, std::string& commandLine) const {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(mReadTimeoutMs);
+    // The later copy is given up once it has sent nothing for the read time-out.
+    const std::chrono::milliseconds silence(mReadTimeoutMs);
     FrameHeader header{};
-    if (!ReadExactly(connection, &header, sizeof header, deadline) || header.tag != kHandOverTag ||
-        header.byteCount == 0 || header.byteCount > kMaxCommandLineBytes) {
+    if (!ReadExactly(connection, &header, sizeof header, Clock::now() + silence, silence) ||
+        header.tag != kHandOverTag || header.byteCount == 0 || header.byteCount > kMaxCommandLineBytes) {
         return false;
     }
     std::vector<char> bytes(header.byteCount);
-    if (!ReadExactly(connection, bytes.data(), bytes.size(), deadline)) {
+    if (!ReadExactly(connection, bytes.data(), bytes.size(), Clock::now() + silence, silence)) {
         return false;
     }
     // The text ends at its first zero, or with the bytes that came.

@@ -63,8 +63,9 @@ public:
 
     // The listening socket of the first copy (-1 otherwise): readable when a later copy waits.
     int GetFileDescriptor() const { return mListener; }
-    // Takes every waiting hand-over without blocking for new ones (each connection is read for
-    // at most the read time-out) and gives each command line to handler, on this thread. A
+    // Takes every waiting hand-over without blocking for new ones (a connection is given up once
+    // it has sent nothing for the read time-out) and gives each command line to handler, on this
+    // thread. A
     // text ends at its first zero or at the byte count it came with. Returns how many were
     // delivered.
     int32_t Poll(const CommandLineHandler& handler);

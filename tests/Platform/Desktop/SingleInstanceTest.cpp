@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -288,6 +289,41 @@ TEST_F(SingleInstanceTest, TheRunningCopyReadsNoMoreThanTheFrameSaysAndGivesUpOn
         EXPECT_EQ(received, cases[i].received);
         ::close(client);
     }
+}
+
+// The read time-out is a limit on silence, not on the whole text: a later copy that keeps
+// sending (a long command line on a busy machine) is read to its end, however long that takes.
+TEST_F(SingleInstanceTest, AHandOverThatKeepsComingIsReadPastTheReadTimeOut) {
+    SingleInstance& first = *New();
+    ASSERT_EQ(first.Start("first"), Role::kFirstInstance);
+    first.SetReadTimeout(1000);
+    const std::string text = "a text sent a few bytes at a time";
+    const std::string frame = Frame(1125, static_cast<uint32_t>(text.size()), text);
+    const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, first.GetSocketPath().c_str());
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Pieces far apart against the whole but well within the time-out each: the whole takes
+    // about twice the time-out.
+    const auto start = std::chrono::steady_clock::now();
+    std::thread sender([client, &frame] {
+        for (size_t at = 0; at < frame.size(); at += 3) {
+            const size_t count = std::min<size_t>(3, frame.size() - at);
+            if (::write(client, frame.data() + at, count) != static_cast<ssize_t>(count)) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    });
+    std::vector<std::string> received;
+    first.Poll([&received](const std::string& line) { received.push_back(line); });
+    const auto took = std::chrono::steady_clock::now() - start;
+    sender.join();
+    ::close(client);
+    EXPECT_EQ(received, std::vector<std::string>{text});
+    // The case this test names: the reading went on past one time-out.
+    EXPECT_GT(took, std::chrono::milliseconds(1000));
 }
 
 TEST_F(SingleInstanceTest, TheReaderThreadTakesHandOversWhileASilentClientStallsOnlyItself) {
