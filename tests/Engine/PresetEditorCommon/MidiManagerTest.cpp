@@ -429,6 +429,8 @@ TEST_F(MidiManagerThreadTest, DumpAppliedAsTheWaitEndsIsASuccess) {
     bool applyingAsTheWaitEnded = false;
     gRetrievalWait = [&] {
         ++waits;
+        // The request reaches the keyboard on the driver's thread, after the send returned.
+        EXPECT_TRUE(EngineTestSupport::WaitUntil([&] { return mKeyboard.GetRequestCount() > 0; }));
         EXPECT_TRUE(mKeyboard.SendHeldReply());
         applyingAsTheWaitEnded = EngineTestSupport::WaitUntil([&] { return CacheValues()[0] == firstValue; });
         return Event::WAIT_TIMEOUT;
