@@ -17,9 +17,10 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # The program alone and what it loads (the framework and the settings library), not the tests.
+# Closing the window ends the program with status 1, its normal end: not an error of the command.
 run: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target SkyletPresetEditor
-	$(BIN)/SkyletPresetEditor
+	$(BIN)/SkyletPresetEditor || [ $$? -eq 1 ]
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
