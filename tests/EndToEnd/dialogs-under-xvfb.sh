@@ -50,21 +50,19 @@ xdotool key Return
 dialog_until "${out}/retrieve-preset-25.xwd" 25282D "the slot list closed" 300 150
 # GET: 144 + 48, 196 + 14 in the dialog.
 xdotool mousemove --window "${dialog}" 192 210 click 1
-# The success box, answered with Return as a user would; a desktop without the X core fonts SDL's
-# box draws with cannot show it, and the program writes it to its error output instead.
+# The success box, the program's own over the dialog, answered with a click on its OK (the
+# bottom right 96 x 28 button, 16 from the edges); its picture is kept.
 told=
 success_told() {
-    if grep -q "Retrieve Sucessful : The preset has been sucessfully retreived." "${work}/program.err"; then
-        told=output
-        return 0
-    fi
     local box=
     ! shown_box "Retrieve Preset Error" > /dev/null || fail "GET reported an error"
     box=$(shown_box "Retrieve Sucessful") || return 1
-    xdotool windowfocus --sync "${box}" key Return
+    local bx by bw bh
+    read -r bx by bw bh < <(geometry "${box}")
+    wait_until shows "${box}" "${out}/retrieve-success-box.xwd" 3FA7D6 $((bw - 109)) $((bh - 41)) ||
+        fail "the success box's OK is not drawn in the accent"
+    xdotool mousemove --window "${box}" $((bw - 64)) $((bh - 30)) click 1
     gone "${box}" || fail "the success box did not close"
-    # The windows take input again once the program has seen the box's own program end.
-    wait_until box_program_ended || fail "the success box's program did not end"
     told=box
 }
 wait_until success_told || true

@@ -78,6 +78,30 @@ sed -n 2p "${chooser}/log" | grep -qF -- "--filename=${work}/saved/" || fail "Ct
 settle 600 592
 kill -0 "${first}" 2> /dev/null || fail "the program ended after Ctrl+S and Ctrl+O"
 
+# Ctrl+N asks in a box of the program's own (no program of its own shows it), titled with its
+# caption, owned by and centred on the main window, drawn in the skin: the page colour, the
+# default button OK in the accent, CANCEL raised, both right-aligned at the bottom (96 x 28, 16
+# from the edges, 8 apart). A click on CANCEL answers it, and the window takes input again.
+xdotool key --window "${window}" ctrl+n
+box=
+new_preset_asked() { box=$(shown_box "New Preset"); }
+wait_until new_preset_asked || fail "Ctrl+N showed no box"
+box_program_ended || fail "Ctrl+N's box was shown by a program of its own"
+owner=$(xprop -id "${box}" WM_TRANSIENT_FOR | awk '{print $NF}')
+[ "$((owner))" = "$((window))" ] || fail "the box is transient for ${owner}, not the main window ${window}"
+read -r bx by bw bh < <(geometry "${box}")
+read -r mx my mw mh < <(geometry "${window}")
+[ $(((2 * bx + bw) - (2 * mx + mw))) -ge -2 ] && [ $(((2 * bx + bw) - (2 * mx + mw))) -le 2 ] &&
+    [ $(((2 * by + bh) - (2 * my + mh))) -ge -2 ] && [ $(((2 * by + bh) - (2 * my + mh))) -le 2 ] ||
+    fail "the box at ${bx},${by} ${bw}x${bh} is not centred on the window at ${mx},${my} ${mw}x${mh}"
+wait_until shows "${box}" "${out}/new-preset-box.xwd" 25282D 8 $((bh - 8)) ||
+    fail "the box's page is $(colours_at "${out}/new-preset-box.xwd" 8 $((bh - 8))), not 25282D"
+check_colour "${out}/new-preset-box.xwd" "the box's OK button" 3FA7D6 $((bw - 216 + 3)) $((bh - 44 + 3))
+check_colour "${out}/new-preset-box.xwd" "the box's CANCEL button" 2F333A $((bw - 112 + 3)) $((bh - 44 + 3))
+xdotool mousemove --window "${box}" $((bw - 64)) $((bh - 30)) click 1
+gone "${box}" || fail "a click on CANCEL did not answer the box"
+settle 600 592
+
 # A second copy hands its exact command line over and ends with 255.
 set +e
 "${program}" "two words" "Grüße ünd €" > "${work}/second.out" 2> "${work}/second.err"
@@ -168,7 +192,7 @@ if [ -n "${box}" ]; then
     [ -s "${profile}" ] && grep -q "^WP=2C000000" "${profile}" || fail "no placement saved after SIGTERM with the box up"
     gone "${box}" || fail "the box outlived the program"
 else
-    # A desktop without the X core fonts SDL's box draws with cannot show it: the program says so.
+    # A box that could not be shown is said in the error output.
     grep -q "Message box not shown" "${work}/fifth.err" || fail "no box and nothing said for a damaged preset"
     "${send_close}" "${window}"
     wait "${first}" || true

@@ -227,7 +227,7 @@ TEST_F(ApplicationTest, AShortcutNoControlTakesPostsTheApplicationsCommandAndEdi
 }
 
 TEST_F(ApplicationTest, ControlClassTablesGiveEveryNameAClass) {
-    EXPECT_EQ(QV::GetFrameworkControlClasses().size(), 37u);
+    EXPECT_EQ(QV::GetFrameworkControlClasses().size(), 38u);
     EXPECT_EQ(LApplication::GetEditorControlClasses().size(), 85u);
     // Every class a skin may name is made by a creator of its own.
     const std::vector<WString> framework = QV::GetMissingControlClasses(QV::GetFrameworkControlClasses());

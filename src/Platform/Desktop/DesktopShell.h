@@ -29,6 +29,19 @@ inline constexpr int32_t IDIGNORE = 5;
 inline constexpr int32_t IDYES = 6;
 inline constexpr int32_t IDNO = 7;
 
+// The buttons of a style (its low four bits), left to right; the first one is the default.
+struct MessageBoxButtons {
+    int count;
+    int32_t ids[3];
+};
+MessageBoxButtons GetMessageBoxButtons(uint32_t style);
+// What Escape answers, as the desktop's boxes do: Cancel where there is one, else No, else the
+// OK of a box with no other button; 0 where Escape answers nothing (Abort, Retry, Ignore).
+int32_t GetMessageBoxEscapeAnswer(uint32_t style);
+// What a box answers that no button ended (its close box, the program ending): Escape's answer,
+// else the first button's. Never Yes or OK next to a No or a Cancel.
+int32_t GetMessageBoxClosedAnswer(uint32_t style);
+
 struct FileFilter {
     std::string description;
     std::vector<std::string> patterns;  // "*.skp"
@@ -65,6 +78,25 @@ public:
     // over.
     virtual bool OpenDocument(const std::string& path) = 0;
 };
+
+// Message boxes drawn by the program in its own windows: the desktop's own shell shows a box that
+// has an owner window through them once the program has installed them (an owner-less box, shown
+// before any window exists, is the desktop's).
+class IOwnedMessageBoxes {
+public:
+    // Runs a box over the owner window until it is answered: the pressed button's id, 0 when
+    // no box could be made there (the desktop's box is shown instead).
+    virtual int32_t ShowOwnedMessageBox(intptr_t owner, const std::string& text, const std::string& caption,
+                                        uint32_t style) = 0;
+
+protected:
+    ~IOwnedMessageBoxes() = default;
+};
+
+// The installed message boxes, null when none; SetOwnedMessageBoxes returns the ones before.
+// User-interface thread.
+IOwnedMessageBoxes* GetOwnedMessageBoxes();
+IOwnedMessageBoxes* SetOwnedMessageBoxes(IOwnedMessageBoxes* boxes);
 
 // The process's shell: the desktop's own unless one was installed. User-interface thread.
 IDesktopShell& GetDesktopShell();

@@ -97,6 +97,9 @@ public:
     virtual void SetAlwaysOnTop(bool onTop) = 0;
     // The keyboard comes to the window without raising it.
     virtual void TakeKeyboard() = 0;
+    // The window belongs to owner (a dialog to the window it was opened over): the desktop keeps
+    // it above its owner and may place it there.
+    virtual void SetOwner(const IDesktopWindow& owner) = 0;
 
     // Pixels the last Present put on the screen, copied or drawn in place (what tests and
     // benchmarks look at).

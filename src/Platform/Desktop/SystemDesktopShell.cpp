@@ -100,26 +100,22 @@ std::vector<std::string> OutputPaths(const std::string& output) {
     return paths;
 }
 
-struct ButtonSet {
-    int count;
-    int32_t ids[3];
-    const char* texts[3];
-};
-
-ButtonSet ButtonsOf(uint32_t style) {
-    switch (style & 0xF) {
-        case MB_OKCANCEL:
-            return {2, {IDOK, IDCANCEL}, {"OK", "Cancel"}};
-        case MB_ABORTRETRYIGNORE:
-            return {3, {IDABORT, IDRETRY, IDIGNORE}, {"Abort", "Retry", "Ignore"}};
-        case MB_YESNOCANCEL:
-            return {3, {IDYES, IDNO, IDCANCEL}, {"Yes", "No", "Cancel"}};
-        case MB_YESNO:
-            return {2, {IDYES, IDNO}, {"Yes", "No"}};
-        case MB_RETRYCANCEL:
-            return {2, {IDRETRY, IDCANCEL}, {"Retry", "Cancel"}};
+const char* ButtonText(int32_t id) {
+    switch (id) {
+        case IDCANCEL:
+            return "Cancel";
+        case IDABORT:
+            return "Abort";
+        case IDRETRY:
+            return "Retry";
+        case IDIGNORE:
+            return "Ignore";
+        case IDYES:
+            return "Yes";
+        case IDNO:
+            return "No";
         default:
-            return {1, {IDOK}, {"OK"}};
+            return "OK";
     }
 }
 
@@ -138,16 +134,15 @@ SystemDesktopShell::SystemDesktopShell(std::string messageBoxProgram)
 
 int32_t SystemDesktopShell::ShowMessageBox(intptr_t owner, const std::string& text,
                                            const std::string& caption, uint32_t style) {
-    const ButtonSet set = ButtonsOf(style);
-    // Escape answers Cancel where there is one, OK where it is the only button. Closing the box
-    // answers the same, else the first button; so does a box ended because the program is ending.
-    int32_t escapeId = set.count == 1 ? set.ids[0] : 0;
-    for (int i = 0; i < set.count; ++i) {
-        if (set.ids[i] == IDCANCEL) {
-            escapeId = IDCANCEL;
+    if (owner != 0 && GetOwnedMessageBoxes() != nullptr) {
+        const int32_t answer = GetOwnedMessageBoxes()->ShowOwnedMessageBox(owner, text, caption, style);
+        if (answer != 0) {
+            return answer;
         }
     }
-    const int32_t closedId = escapeId != 0 ? escapeId : set.ids[0];
+    const MessageBoxButtons set = GetMessageBoxButtons(style);
+    const int32_t escapeId = GetMessageBoxEscapeAnswer(style);
+    const int32_t closedId = GetMessageBoxClosedAnswer(style);
     const char* icon = "";
     switch (style & 0xF0) {
         case MB_ICONERROR:
@@ -171,7 +166,7 @@ int32_t SystemDesktopShell::ShowMessageBox(intptr_t owner, const std::string& te
                                           std::to_string(closedId),
                                           std::to_string(escapeId)};
     for (int i = 0; i < set.count; ++i) {
-        arguments.push_back(std::to_string(set.ids[i]) + "=" + set.texts[i]);
+        arguments.push_back(std::to_string(set.ids[i]) + "=" + ButtonText(set.ids[i]));
     }
     const std::string program = FindProgram(mMessageBoxProgram);
     const ProcessResult run =

@@ -176,6 +176,13 @@ void SdlDesktopWindow::TakeKeyboard() {
     SDL_SetWindowInputFocus(mWindow);
 }
 
+void SdlDesktopWindow::SetOwner(const IDesktopWindow& owner) {
+    // On X the owner's transient: the window manager keeps it above the owner.
+    if (const auto* sdlOwner = dynamic_cast<const SdlDesktopWindow*>(&owner)) {
+        SDL_SetWindowModalFor(mWindow, sdlOwner->mWindow);
+    }
+}
+
 std::unique_ptr<IDesktopWindow> CreateDesktopWindow(const std::string& titleUtf8,
                                                     const QV::RectT<int32_t>& rect, bool popup) {
     SdlPresenter::SetSoftwareSurfaceHint();

@@ -37,6 +37,7 @@ public:
     void Raise() override;
     void SetAlwaysOnTop(bool onTop) override;
     void TakeKeyboard() override;
+    void SetOwner(const IDesktopWindow& owner) override;
     void Present(cairo_surface_t* frame, const std::vector<QV::RectT<int32_t>>& rects) override {
         mPresenter.Present(frame, rects);
     }

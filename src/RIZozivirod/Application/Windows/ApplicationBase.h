@@ -24,6 +24,7 @@
 #include "RIZozivirod/Application/Windows/OSWindow.h"
 #include "RIZozivirod/Application/Windows/WindowStyle.h"
 #include "RIZozivirod/ControlBase/Control.h"
+#include "RIZozivirod/Controls/MessageBox.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
 #include "RIZozivirod/System/UserInterfaceWait.h"
@@ -34,13 +35,17 @@ namespace QV {
 
 // The desktop part of the application object: clocks, folders, the version block, settings,
 // the desktop's work area, pointer and keys, message boxes and the message loop on SDL's queue.
-// T is the program's own application class. User-interface thread only.
+// While it lives, the desktop shell shows message boxes over its windows through it, in the
+// skin's "messageBox". T is the program's own application class. User-interface thread only.
 template <class T>
 class LApplicationBase : public LFrameworkApp,
                          public IOSWindowOwner,
                          public Platform::IProcessWaiter,
-                         public IUserInterfaceWaiter {
+                         public IUserInterfaceWaiter,
+                         public Platform::IOwnedMessageBoxes {
 public:
+    static constexpr const char16_t* kMessageBoxControlName = u"messageBox";
+
     using LFrameworkApp::OnIdle;
     using LFrameworkApp::ProcessForwardedCommandLine;
     using Clock = std::function<uint32_t()>;
@@ -54,9 +59,13 @@ public:
         }
         mSettingsStore = store;
         mLastTime = GetTimeMs();
+        mPreviousMessageBoxes = Platform::SetOwnedMessageBoxes(this);
     }
 
     ~LApplicationBase() override {
+        if (Platform::GetOwnedMessageBoxes() == this) {
+            Platform::SetOwnedMessageBoxes(mPreviousMessageBoxes);
+        }
         // Windows still open go before the services they use.
         while (!mWindows.empty()) {
             OSWindow* window = mWindows.back().get();
@@ -291,11 +300,11 @@ public:
         return CreateRootWindow(control, true, systemMenu, minimizeBox, maximizeBox);
     }
 
-    // A window for a control, owned by the active window (else the first): its index in the list
-    // of root windows, or E_FAIL. A modeless window is sizeable when the control's layout allows
-    // it; a modal one never is.
+    // A window for a control, owned by ownerWindow, else by the active window (else the first):
+    // its index in the list of root windows, or E_FAIL. A modeless window is sizeable when the
+    // control's layout allows it; a modal one never is.
     int32_t CreateRootWindow(const RCPtr<LControl>& control, bool modeless, bool systemMenu, bool minimizeBox,
-                             bool maximizeBox) {
+                             bool maximizeBox, OSWindow* ownerWindow = nullptr) {
         if (!control) {
             return E_FAIL;
         }
@@ -311,11 +320,13 @@ public:
         }
         const uint32_t style = GetSecondaryWindowStyle(systemMenu, minimizeBox, maximizeBox, sizeable);
         // The owner first: without one no window is made (and none is left behind).
-        RCPtr<LRootWindow> owner = GetActiveRootWindow();
-        if (!owner) {
-            owner = GetRootWindow(0);
+        if (ownerWindow == nullptr) {
+            RCPtr<LRootWindow> owner = GetActiveRootWindow();
+            if (!owner) {
+                owner = GetRootWindow(0);
+            }
+            ownerWindow = FindOSWindow(owner);
         }
-        OSWindow* ownerWindow = FindOSWindow(owner);
         if (ownerWindow == nullptr) {
             return E_FAIL;
         }
@@ -357,6 +368,52 @@ public:
         }
         return Platform::GetDesktopShell().ShowMessageBox(owner, NString(text.GetString()).GetString(),
                                                           NString(caption.GetString()).GetString(), style);
+    }
+
+    // Platform::IOwnedMessageBoxes: the skin's message box in a modal window of its own, owned by
+    // and centred on the owner window (on the work area while the owner is not shown); its
+    // answer, or 0 when the owner is none of the application's windows or the skin has no box.
+    int32_t ShowOwnedMessageBox(intptr_t owner, const std::string& text, const std::string& caption,
+                                uint32_t style) override {
+        OSWindow* ownerWindow = nullptr;
+        for (const std::unique_ptr<OSWindow>& window : mWindows) {
+            if (owner != 0 && static_cast<intptr_t>(window->GetHandle()) == owner) {
+                ownerWindow = window.get();
+            }
+        }
+        RCPtr<LControl> control;
+        if (ownerWindow == nullptr || !mControlFactory ||
+            !mControlFactory->FindControlDescriptor(kMessageBoxControlName) ||
+            CreateControl(kMessageBoxControlName, control) < 0 || !control) {
+            return 0;
+        }
+        const RCPtr<LMessageBox> box(dynamic_cast<LMessageBox*>(control.Get()));
+        if (!box || box->SetMessage(WString(caption.c_str()), WString(text.c_str()), style) < 0) {
+            control->Close();
+            return 0;
+        }
+        const RectT<double>& frame = box->GetFrame();
+        RectT<int32_t> area;
+        ownerWindow->GetClientRect(area);
+        if (ownerWindow->GetDesktopWindow() == nullptr || !ownerWindow->GetDesktopWindow()->IsShown()) {
+            // The box's place is given in the owner's client coordinates.
+            area = GetWorkArea();
+            PointT<int32_t> origin{0, 0};
+            ownerWindow->ClientToScreen(origin);
+            area.x -= origin.x;
+            area.y -= origin.y;
+        }
+        box->MoveTo(area.x + (area.width - static_cast<int32_t>(frame.width)) / 2,
+                    area.y + (area.height - static_cast<int32_t>(frame.height)) / 2);
+        const int32_t index = CreateRootWindow(control, false, true, false, false, ownerWindow);
+        OSWindow* window = index >= 0 ? FindOSWindow(GetRootWindow(static_cast<uint32_t>(index))) : nullptr;
+        if (window == nullptr) {
+            control->Close();
+            return 0;
+        }
+        window->RunModal();
+        window->DestroyWindow();
+        return box->GetAnswer();
     }
 
     int32_t RunMessageLoop() override { return GetMessageLoop().Run(); }
@@ -603,6 +660,7 @@ protected:
     std::vector<std::unique_ptr<OSWindow>> mDeadWindows;
     WString mProfilePath;
     bool mUnreadableProfileReported = false;
+    Platform::IOwnedMessageBoxes* mPreviousMessageBoxes = nullptr;
 };
 
 }  // namespace QV

@@ -16,6 +16,7 @@
 #include "RIZozivirod/Controls/ListBoxItem.h"
 #include "RIZozivirod/Controls/MainMenu.h"
 #include "RIZozivirod/Controls/MenuListBoxItem.h"
+#include "RIZozivirod/Controls/MessageBox.h"
 #include "RIZozivirod/Controls/MultiColumnListBox.h"
 #include "RIZozivirod/Controls/NumericUpDown.h"
 #include "RIZozivirod/Controls/Panel.h"
@@ -72,6 +73,7 @@ const std::vector<ControlClassRegistration>& GetFrameworkControlClasses() {
         {u"Framework.ProgressBar", &CreateControl<LProgressBar>, 130},
         {u"Framework.TreeView", &CreateControl<LTreeView>, 131},
         {u"Framework.TreeViewItem", &CreateControl<LTreeViewItem>, 132},
+        {u"Framework.MessageBox", &CreateControl<LMessageBox>, 133},
     };
     return *table;
 }

@@ -109,6 +109,9 @@ OSWindow::OSWindow(IOSWindowOwner* owner, const WString& title, const RectT<int3
     }
     mWindowId = mWindow->GetId();
     Windows()[mWindowId] = this;
+    if (parent != nullptr && parent->mWindow != nullptr && !popup) {
+        mWindow->SetOwner(*parent->mWindow);
+    }
     mClientSize = {0, 0, std::max(clientRect.width, 1), std::max(clientRect.height, 1)};
 }
 
