@@ -154,9 +154,7 @@ first=
     fail "second start at ${x},${y}, not at the stored placement near 200,150"
 
 # A stale lock of a killed copy does not block a new start; a box the copy showed goes with it.
-"${program}" > "${work}/fourth.out" 2> "${work}/fourth.err" &
-first=$!
-window=$(find_window) || fail "no window for the copy to be killed"
+start_program fourth
 xdotool key --window "${window}" ctrl+n
 question_told() { box=$(shown_box "New Preset") || grep -q "New Preset" "${work}/fourth.err"; }
 box=
@@ -166,9 +164,7 @@ wait "${first}" 2> /dev/null || true
 if [ -n "${box}" ]; then
     gone "${box}" || fail "the box outlived the killed program"
 fi
-"${program}" > "${work}/fifth.out" 2> "${work}/fifth.err" &
-first=$!
-window=$(find_window) || fail "a killed copy's lock blocked a new start"
+start_program fifth
 
 # A damaged preset's box stands above the main window (transient for it); SIGTERM with the box up
 # ends the program as a close does (the placement saved), and the box goes with it.

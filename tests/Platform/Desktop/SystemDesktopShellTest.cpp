@@ -315,10 +315,11 @@ TEST_F(FakeProgramsTest, AMessageBoxIsShownByItsProgramAndAnswersWithThePressedB
         {MB_YESNOCANCEL | MB_ICONQUESTION,
          IDNO,
          {"information", "0", "Caption", "Text", "2", "2", "6=Yes", "7=No", "2=Cancel"}},
-        // No Cancel among several buttons: Escape does nothing and closing answers the first.
+        // No Cancel: Escape and closing answer No, never Yes.
         {MB_YESNO | MB_ICONINFORMATION,
          IDYES,
-         {"information", "0", "Caption", "Text", "6", "0", "6=Yes", "7=No"}},
+         {"information", "0", "Caption", "Text", "7", "7", "6=Yes", "7=No"}},
+        // Neither Cancel nor No: Escape does nothing and closing answers the first.
         {MB_ABORTRETRYIGNORE | MB_ICONERROR,
          IDIGNORE,
          {"error", "0", "Caption", "Text", "3", "0", "3=Abort", "4=Retry", "5=Ignore"}},

@@ -15,6 +15,7 @@ namespace {
 // documents name so far).
 const std::set<std::u16string> kRegisteredClasses = {
     u"Framework.Button",
+    u"Framework.MessageBox",
     u"Framework.OverlayButton",
     u"Framework.ListBox",
     u"Framework.listboxNoScroll",
@@ -151,7 +152,7 @@ TEST_F(ProductDocumentsTest, WhatTheApplicationLooksUp) {
     EXPECT_TRUE(application->GetString(u"GHK.NID_MENU_FILE_SEND_PRESET_TO_DEVICE", text));
     EXPECT_EQ(text, u"Shift+Ctrl+VKEY_S");
 
-    for (const char16_t* name : {u"mainControl", u"contextMenu", u"toolTip"}) {
+    for (const char16_t* name : {u"mainControl", u"contextMenu", u"toolTip", u"messageBox"}) {
         EXPECT_TRUE(factory->FindControlDescriptor(name)) << WString(name).ToUTF8().GetString();
     }
     const LLayoutDescriptor& main = *factory->FindControlDescriptor(u"mainControl")->GetLayout();
