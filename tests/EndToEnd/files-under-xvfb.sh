@@ -52,7 +52,7 @@ if [ "${box}" != none ]; then
     xdotool windowmove "${box}" 0 $((wy + 620))
     dump_until "${work}/repainted.xwd" 25282D "the page uncovered while the load box is up" 450 540
     xwd -root -silent > "${out}/load-box-pipe-moved.xwd"
-    xdotool windowfocus --sync "${box}" key Return
+    click_in_box "${box}" 1
     gone "${box}" || fail "the load box did not close"
 fi
 wait_until box_program_ended || fail "the load box's program did not end"
@@ -84,9 +84,10 @@ wait_until box_program_ended || fail "the question's program did not end"
 cmp -s "${presets}/victim.kyp" "${work}/victim.before" || fail "No did not keep victim.kyp as it was"
 [ ! -e "${presets}/victim" ] || fail "No saved a file named victim"
 [ "$(find "${presets}" -newer "${work}/victim.before" | wc -l)" = 0 ] || fail "No changed the folder"
+focus_main
 save_as_victim yes
 if [ "${box}" != none ]; then
-    xdotool windowfocus --sync "${box}" key Return
+    click_in_box "${box}" 2
     gone "${box}" || fail "Yes did not close the question"
     wait_until box_program_ended || fail "the question's program did not end"
     replaced() { cmp -s "${presets}/victim.kyp" "${here}/../data/UI/default-preset.kyp"; }

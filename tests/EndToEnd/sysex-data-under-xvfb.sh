@@ -37,13 +37,13 @@ start_program program
 
 # A box of the program's with the caption, told on the display or, on a desktop without the X
 # core fonts SDL's box draws with, in the program's error output (the Nth time it is told there);
-# a box is answered with Return as a user would.
+# a box is answered with a click on its OK.
 box_told() {
     local caption=$1 nth=${2:-1}
     [ "$(grep -c "${caption}" "${work}/program.err")" -ge "${nth}" ] && return 0
     local box=
     box=$(shown_box "${caption}") || return 1
-    xdotool windowfocus --sync "${box}" key Return
+    click_in_box "${box}" 1
     gone "${box}" || fail "the box ${caption} did not close"
     # The windows take input again once the program has seen the box's own program end.
     wait_until box_program_ended || fail "the box's program did not end"

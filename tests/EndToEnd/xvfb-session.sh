@@ -194,6 +194,14 @@ step_number() {
     settle 1190 595
     xwd -id "${window}" -silent > "${dump}"
 }
+# Clicks the Nth button from the right of a message box of the program's (the box's buttons are
+# 96 x 28, 8 apart, right-aligned 16 from the bottom right corner; its default is the first).
+#   click_in_box BOX N
+click_in_box() {
+    local box=$1 n=$2 bw bh
+    read -r _ _ bw bh < <(geometry "${box}")
+    xdotool mousemove --window "${box}" $((bw - 64 - (n - 1) * 104)) $((bh - 30)) click 1
+}
 # Starts the program (its output into NAME.out and NAME.err of the run, its process id in
 # ${first}), waits for its main window (in ${window}), for its first frame (the page's colour
 # below the pads) and until its keys reach it.
