@@ -248,7 +248,8 @@ int32_t LDeviceView::OnNewPreset(const RCPtr<LNotificationDistributor>&, const R
     const int32_t answer = QV::GetApplicationServices().ShowMessageBox(
         u"Are you sure you want create a new preset? You will lose all unsaved work.", u"New Preset",
         Platform::MB_OKCANCEL);
-    if (answer == Platform::IDCANCEL) {
+    // Only a confirmed OK resets: Cancel, or a box that could not be shown (0), keeps the preset.
+    if (answer != Platform::IDOK) {
         return 1;
     }
     QV::IEditorEngine& engine = QV::GetEditorEngine();

@@ -162,11 +162,13 @@ TEST_F(DeviceViewTest, SavingOverAPresetByItsNameWithoutExtensionAsksFirst) {
     EXPECT_TRUE(LastFolder() == WString(Native("presets").c_str()));
 }
 
-// New Preset asks first: Cancel keeps everything, OK writes the 37 defaults in id order.
+// New Preset asks first: Cancel, or a box that could not be shown, keeps everything; OK writes
+// the 37 defaults in id order.
 TEST_F(DeviceViewTest, NewPresetAsksThenWritesEveryDefault) {
-    mServices->messageBoxAnswers = {Platform::IDCANCEL, Platform::IDOK};
+    mServices->messageBoxAnswers = {Platform::IDCANCEL, 0, Platform::IDOK};
     PressShortcutOf(u"NID_MENU_FILE_NEW_PRESET");
-    ASSERT_EQ(mServices->messageBoxes.size(), 1u);
+    ChooseFromMenu(u"NID_MENU_FILE_NEW_PRESET");
+    ASSERT_EQ(mServices->messageBoxes.size(), 2u);
     EXPECT_TRUE(mServices->messageBoxes[0].text ==
                 WString(u"Are you sure you want create a new preset? You will lose all unsaved work."));
     EXPECT_TRUE(mServices->messageBoxes[0].caption == WString(u"New Preset"));
