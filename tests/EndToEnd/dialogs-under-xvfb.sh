@@ -43,10 +43,10 @@ keys_reach "${dialog}" 296 210 260 200 20 130
 # Return chooses it and closes the list, uncovering GET; the pointer stays off the list, whose
 # rows follow it.
 xdotool mousemove 0 0
-xdotool key Down
+press_keys Down
 dialog_until "${out}/retrieve-list-open.xwd" 2F333A "the slot list open" 300 150
-xdotool key --delay 20 --repeat 24 Down
-xdotool key Return
+press_keys --delay 20 --repeat 24 Down
+press_keys Return
 dialog_until "${out}/retrieve-preset-25.xwd" 25282D "the slot list closed" 300 150
 # GET: 144 + 48, 196 + 14 in the dialog.
 xdotool mousemove --window "${dialog}" 192 210 click 1
@@ -83,7 +83,7 @@ dump_until "${work}/tilt.xwd" 3FA7D6 "the CC number's focus edge" 190 243
 step_number Up "${out}/tilt-after-retrieve.xwd" 206 248
 mkdir -p "${work}/saved"
 echo "${work}/saved/preset.kyp" > "${chooser}/answer"
-xdotool key ctrl+s
+press_keys ctrl+s
 wait_for_file "${work}/saved/preset.kyp" || fail "Ctrl+S saved nothing"
 
 kill "${first}" 2> /dev/null || true

@@ -45,9 +45,9 @@ for k in 0 1 2 3; do
 done
 xdotool mousemove --window "${window}" 1147 300 click 1
 xdotool mousemove --window "${window}" 119 343 click 1
-xdotool key --window "${window}" End shift+Home
+press_keys --window "${window}" End shift+Home
 xdotool type --window "${window}" --delay 20 "64"
-xdotool key --window "${window}" Return
+press_keys --window "${window}" Return
 settle 1190 595
 xwd -id "${window}" -silent > "${out}/pads-5-8.xwd"
 # Pad 5's colours: the COLORS tab of the first section.
@@ -71,15 +71,15 @@ check_section "${out}/tilt.xwd" 45 130 "tilt"
 # The controller number's text box: row 3 of the tilt section, 128 pixels into the row (the
 # number's last digit at 206,248).
 xdotool mousemove --window "${window}" 227 254 click 1
-xdotool key --window "${window}" End shift+Home
+press_keys --window "${window}" End shift+Home
 xdotool type --window "${window}" --delay 20 "42"
-xdotool key --window "${window}" Return
+press_keys --window "${window}" Return
 settle 1190 595
 step_number Up "${out}/tilt-edited.xwd" 206 248
 
 mkdir -p "${work}/saved"
 echo "${work}/saved/preset.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_for_file "${work}/saved/preset.kyp" || fail "Ctrl+S saved nothing"
 # The two bytes that differ from the default preset, in file order: the tilt's controller number
 # (42 + 1, octal 53), then pad 5's note (64, octal 100).
@@ -102,19 +102,19 @@ for k in 0 1 2 3; do
 done
 xdotool mousemove --window "${window}" 1154 218 click 1
 xdotool mousemove --window "${window}" 216 222 click 1
-xdotool key --window "${window}" End shift+Home
+press_keys --window "${window}" End shift+Home
 xdotool type --window "${window}" --delay 20 "64"
-xdotool key --window "${window}" Return
+press_keys --window "${window}" Return
 settle 1190 595
 xwd -id "${window}" -silent > "${out}/faders-5-8.xwd"
 
 # The preset name over the tabs, typed in small letters: the keyboard gets capitals.
 xdotool mousemove --window "${window}" 1000 30 click 1
-xdotool key --window "${window}" End shift+Home
+press_keys --window "${window}" End shift+Home
 xdotool type --window "${window}" --delay 20 "lead 2/b"
 
 echo "${work}/saved/second.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_for_file "${work}/saved/second.kyp" || fail "the second Ctrl+S saved nothing"
 # The defaults' records are found by their bytes: fader 5's is 00 28 00 7F 00 (controller 40),
 # the name's "PRESET" and ten zero bytes.

@@ -41,7 +41,7 @@ chooser_calls() { if [ -e "${chooser}/log" ]; then wc -l < "${chooser}/log"; els
 mkfifo "${presets}/pipe.kyp"
 echo "${presets}/pipe.kyp" > "${chooser}/answer"
 started=$(date +%s%N)
-xdotool key --window "${window}" ctrl+o
+press_keys --window "${window}" ctrl+o
 box=$(wait_until box_or_told "Preset File Load") || fail "Ctrl+O on a pipe showed no load box"
 echo "the load box came $((($(date +%s%N) - started) / 1000000)) ms after Ctrl+O on a pipe"
 if [ "${box}" != none ]; then
@@ -65,7 +65,7 @@ head -c 1071 /dev/urandom > "${presets}/victim.kyp"
 cp "${presets}/victim.kyp" "${work}/victim.before"
 save_as_victim() {
     echo "${presets}/victim" > "${chooser}/answer"
-    xdotool key --window "${window}" ctrl+s
+    press_keys --window "${window}" ctrl+s
     box=$(wait_until box_or_told "Confirm Save As") || fail "a save over victim.kyp asked nothing"
     [ "${box}" = none ] || xwd -root -silent > "${out}/confirm-save-as-$1.xwd"
 }
@@ -103,13 +103,13 @@ mkdir -p "${loop}"
 echo "${loop}/preset.kyp" > "${chooser}/always"
 for _ in 1 2 3 4 5 6; do
     calls=$(chooser_calls)
-    xdotool key --window "${window}" ctrl+s
+    press_keys --window "${window}" ctrl+s
     asked() { [ "$(chooser_calls)" -gt "${calls}" ]; }
     wait_until asked || fail "Ctrl+S in the run of saves asked no chooser"
     wait_for_file "${loop}/preset.kyp" || fail "the run of saves saved nothing"
 done
 calls=$(chooser_calls)
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_until asked || fail "the last Ctrl+S asked no chooser"
 kill -9 "${first}"
 wait "${first}" 2> /dev/null || true
@@ -121,7 +121,7 @@ cmp -s "${loop}/preset.kyp" "${here}/../data/UI/default-preset.kyp" || fail "the
 start_program second
 echo "${loop}/preset.kyp" > "${chooser}/answer"
 calls=$(chooser_calls)
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_until asked || fail "the next program's Ctrl+S asked no chooser"
 settle 1190 595
 everything=$(cd "${loop}" && ls -A)

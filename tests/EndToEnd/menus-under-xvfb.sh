@@ -38,11 +38,11 @@ focus_main
 # emptied, the text pasted back from the field's context menu ("Paste", the third row below the
 # pointer), then a "2" typed after it; Ctrl+S saves a preset named "PRESET2".
 xdotool mousemove --window "${window}" 1050 29 click 1
-xdotool key --window "${window}" End shift+Home ctrl+c
+press_keys --window "${window}" End shift+Home ctrl+c
 # The BackSpace waits until the program has handled the keys and painted since: sent at once, on
 # a loaded machine, it left nothing to paste (the menu's Paste disabled).
 settle 1190 595
-xdotool key --window "${window}" BackSpace
+press_keys --window "${window}" BackSpace
 # The menu is a window of its own, which takes the click only once it shows: its face covers the
 # field's dark inside at 1100,36 (below the field, at 1004,100, a button of the same face already
 # shows before the menu does).
@@ -51,10 +51,10 @@ dump_until "${out}/menus-context.xwd" 2F333A "the context menu open" 1100 36
 xdotool mousemove --window "${window}" 1040 85 click 1
 # The menu had the keyboard; the window takes it back before the keys.
 focus_main
-xdotool key --window "${window}" End 2 Return
+press_keys --window "${window}" End 2 Return
 mkdir -p "${work}/saved"
 echo "${work}/saved/preset.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_for_file "${work}/saved/preset.kyp" || fail "Ctrl+S saved nothing"
 # The name's 16 bytes sit where the defaults' "PRESET" and ten zero bytes do.
 saved_name=$(python3 - "${work}/saved/preset.kyp" "${here}/../data/UI/default-preset.kyp" << 'NAME'
@@ -83,7 +83,7 @@ root_until 000000 "the desktop right of the window before the menu"
 xdotool mousemove --window "${window}" $((WIDTH - 20)) 29 click 3
 root_until 2F333A "the context menu past the window's edge"
 cp "${work}/root.xwd" "${out}/menus-past-edge.xwd"
-xdotool key --window "${window}" Escape
+press_keys --window "${window}" Escape
 root_until 000000 "the desktop after Escape"
 
 # Help > Open User Guide (the Help menu's first row) hands xdg-open the user guide in the

@@ -53,7 +53,7 @@ check_colour "${out}/main-window-faders.xwd" "page after a click on faders" 2528
 # A click and a key reach the window (the program stays up and answers), once it reads its keys.
 focus_main
 xdotool mousemove --window "${window}" 300 200 click 1
-xdotool key --window "${window}" Tab
+press_keys --window "${window}" Tab
 settle 600 592
 kill -0 "${first}" 2> /dev/null || fail "the program ended after a click and a key"
 
@@ -62,14 +62,14 @@ kill -0 "${first}" 2> /dev/null || fail "the program ended after a click and a k
 # failed would have kept the save's folder (and shown a box).
 mkdir -p "${work}/saved" "${work}/loaded"
 echo "${work}/saved/preset.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_for_file "${work}/saved/preset.kyp" || true
 cmp -s "${work}/saved/preset.kyp" "${here}/../data/UI/default-preset.kyp" ||
     fail "Ctrl+S did not save the default preset's bytes"
 grep -q -- "--save" "${chooser}/log" || fail "Ctrl+S did not ask for a place to save"
 cp "${work}/saved/preset.kyp" "${work}/loaded/copy.kyp"
 echo "${work}/loaded/copy.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+o
+press_keys --window "${window}" ctrl+o
 chooser_answered() { [ "$(wc -l < "${chooser}/log")" -ge 2 ] && [ ! -s "${chooser}/answer" ]; }
 wait_until chooser_answered || true
 [ "$(wc -l < "${chooser}/log")" = "2" ] || fail "Ctrl+S and Ctrl+O did not ask the chooser once each"
@@ -82,7 +82,7 @@ kill -0 "${first}" 2> /dev/null || fail "the program ended after Ctrl+S and Ctrl
 # caption, owned by and centred on the main window, drawn in the skin: the page colour, the
 # default button OK in the accent, CANCEL raised, both right-aligned at the bottom (96 x 28, 16
 # from the edges, 8 apart). A click on CANCEL answers it.
-xdotool key --window "${window}" ctrl+n
+press_keys --window "${window}" ctrl+n
 box=
 new_preset_asked() { box=$(shown_box "New Preset"); }
 wait_until new_preset_asked || fail "Ctrl+N showed no box"
@@ -155,7 +155,7 @@ first=
 
 # A stale lock of a killed copy does not block a new start; a box the copy showed goes with it.
 start_program fourth
-xdotool key --window "${window}" ctrl+n
+press_keys --window "${window}" ctrl+n
 question_told() { box=$(shown_box "New Preset") || grep -q "New Preset" "${work}/fourth.err"; }
 box=
 wait_until question_told || fail "Ctrl+N asked nothing"
@@ -170,7 +170,7 @@ start_program fifth
 # ends the program as a close does (the placement saved), and the box goes with it.
 head -c 100 /dev/urandom > "${work}/loaded/damaged.kyp"
 echo "${work}/loaded/damaged.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+o
+press_keys --window "${window}" ctrl+o
 box=
 load_failure_told() {
     box=$(shown_box "Preset File Load") || grep -q "Preset File Load" "${work}/fifth.err"

@@ -51,25 +51,25 @@ box_told() {
 
 # The refused file: the load box.
 echo "${work}/presets/status-bytes-in-name.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+o
+press_keys --window "${window}" ctrl+o
 wait_until box_told "Preset File Load" || fail "the preset with status bytes in its name was not refused"
 focus_main
 
 # The later editor's file loads (the name the keyboard hears below shows it).
 echo "${work}/presets/later-editor.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+o
+press_keys --window "${window}" ctrl+o
 chooser_done() { [ "$(grep -c . "${chooser}/log")" = "2" ] && [ ! -s "${chooser}/answer" ]; }
 wait_until chooser_done || fail "Ctrl+O did not ask the chooser"
 settle 1190 595
 
 # File > Send Preset (Shift+Ctrl+S); Down opens the slot list on "Preset 1", Return chooses it;
 # SEND (144 + 48, 196 + 14 in the dialog) sends.
-xdotool key --window "${window}" shift+ctrl+s
+press_keys --window "${window}" shift+ctrl+s
 dialog=$(find_named "Send Preset To Hardware") || fail "Shift+Ctrl+S opened no send dialog"
 keys_reach "${dialog}" 296 210 260 200 20 130
 xdotool mousemove 0 0
-xdotool key Down
-xdotool key Return
+press_keys Down
+press_keys Return
 xdotool mousemove --window "${dialog}" 192 210 click 1
 sent() {
     ! box_told "Send Preset Error" > /dev/null 2>&1 || fail "SEND reported an error"

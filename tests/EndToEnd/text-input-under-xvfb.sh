@@ -40,7 +40,7 @@ done
 
 # Typed digits replace the value; the caret, white on the dark field, follows them (it blinks:
 # the dump is taken again until it shows).
-xdotool key --window "${window}" End BackSpace BackSpace BackSpace
+press_keys --window "${window}" End BackSpace BackSpace BackSpace
 xdotool type --window "${window}" --delay 20 "64"
 # shellcheck disable=SC2046
 dump_until "${out}/text-input-caret.xwd" FFFFFF "the caret after typing" $(row 194 261 382)
@@ -60,10 +60,10 @@ colours=$(colours_at "${out}/text-input-selected.xwd" $(row 194 216 382))
 # Typing over the selection replaces it; Enter takes the value, and Ctrl+S saves a preset that
 # differs from the defaults in that byte alone (octal 145: 101).
 xdotool type --window "${window}" --delay 20 "101"
-xdotool key --window "${window}" Return
+press_keys --window "${window}" Return
 mkdir -p "${work}/saved"
 echo "${work}/saved/preset.kyp" > "${chooser}/answer"
-xdotool key --window "${window}" ctrl+s
+press_keys --window "${window}" ctrl+s
 wait_for_file "${work}/saved/preset.kyp" || fail "Ctrl+S saved nothing"
 changed=$(cmp -l "${work}/saved/preset.kyp" "${here}/../data/UI/default-preset.kyp" || true)
 [ "$(echo "${changed}" | grep -c .)" = "1" ] || fail "the saved preset differs from the defaults in: ${changed}"

@@ -189,7 +189,7 @@ step_number() {
     }
     xwd -id "${window}" -silent > "${dump}"
     before=$(cell "${dump}")
-    xdotool key --window "${window}" "${key}"
+    press_keys --window "${window}" "${key}"
     wait_until changed || fail "${key} did not change the number"
     settle 1190 595
     xwd -id "${window}" -silent > "${dump}"
@@ -213,6 +213,33 @@ start_program() {
     window=$(find_window) || fail "${name}: no main window appeared"
     dump_until "${work}/${name}-start.xwd" 25282D "${name}: the first frame" 300 520
     focus_main
+}
+# Types key chords as `xdotool key` does (the same arguments), then lets go of every key of them the
+# X server may still hold down. xdotool chooses for each press and each release on its own between a
+# real key (XTEST, when the window has the focus) and an event sent to the window; when a shortcut's
+# box takes the focus between a chord's press and its release, the release goes to the main window as
+# a sent event, the real key stays down in the server and the server's autorepeat types the chord
+# into whichever window has the focus next (a later copy of the program, say). The server drops a
+# real release of a key that is not down.
+#   press_keys [--window WINDOW] [--delay MS] [--repeat N] CHORD...
+press_keys() {
+    local keys=() parts=() skip=0 arg
+    xdotool key "$@"
+    for arg in "$@"; do
+        if [ "${skip}" = 1 ]; then
+            skip=0
+            continue
+        fi
+        case "${arg}" in
+            --window | --delay | --repeat | --repeat-delay) skip=1 ;;
+            --*) ;;
+            *)
+                IFS=+ read -r -a parts <<< "${arg}"
+                keys+=("${parts[@]}")
+                ;;
+        esac
+    done
+    xdotool keyup "${keys[@]}"
 }
 # Waits until the file exists and is not empty.
 wait_for_file() { wait_until test -s "$1"; }
