@@ -141,7 +141,7 @@ profile=$(find "${XDG_STATE_HOME}" -name Profile.ini | head -1)
 
 # The next start comes back where the stored placement puts it.
 sed -i 's/^WP=.*/WP=2C000000000000000100000000000000000000000000000000000000C8000000960000007805000000030000/' "${profile}"
-"${program}" > "${work}/third.out" 2> "${work}/third.err" &
+"${program}" > "${work}/restart.out" 2> "${work}/restart.err" &
 first=$!
 window=$(find_window) || fail "no main window at the second start"
 dump_until "${work}/second-start.xwd" 25282D "the first frame at the second start" 600 300
