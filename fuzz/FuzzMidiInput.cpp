@@ -4,8 +4,11 @@
 // the engine (a dump with a data byte of 0x80 or more is malformed and applies nothing). Every
 // message keeps the shape the port layer promises, and a dump that is applied writes exactly
 // the model's 171 bytes, parameter by parameter, and nothing else.
-// One manager and its port layer object serve every input (their threads start once); each
-// input opens the ports afresh, so nothing of one input's bytes reaches the next.
+// One manager and its port layer object serve every input, with the ports open throughout
+// (their threads and devices start once). Each input ends with an empty System Exclusive
+// message on the keyboard's port, which puts the device's parser, its buffers and the port's
+// assembly back where a freshly opened port starts, so nothing of one input's bytes reaches
+// the next; then the marker on a port of its own ends the input's messages.
 //
 // Input: a sequence of operations, each an operation byte and its bytes:
 //   0 mod 4: count, bytes             sent as a stream (the device parses MIDI)
@@ -103,6 +106,8 @@ struct World {
     Bytes before;
     RCPtr<LMidiManager> manager;
     RCPtr<LMidiComm> comm;
+    RCPtr<LMidiCapturePort> input;
+    RCPtr<LMidiCapturePort> markerInput;
     RCPtr<Recorder> recorder;
 };
 
@@ -207,6 +212,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gWorld->manager = LMidiManager::Create();
     Check(gWorld->manager->OpenMidiDevicePorts(u"Skylet", u"Skylet"));
     gWorld->comm = gWorld->manager->GetComm();
+    Check(gWorld->comm->OpenCapturePort(u"Skylet", gWorld->input) == S_OK);
+    Check(gWorld->comm->OpenCapturePort(u"Marker", gWorld->markerInput) == S_OK);
     gWorld->recorder = Recorder::Create();
     {
         CAutoLock guard(gWorld->comm->GetDispatchLock());
@@ -220,18 +227,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The manager applies the first dump of this input.
     gWorld->manager->AcceptNextDump();
-    RCPtr<LMidiCapturePort> input;
-    RCPtr<LMidiCapturePort> marker;
-    Check(gWorld->comm->OpenCapturePort(u"Skylet", input) == S_OK);
-    Check(gWorld->comm->OpenCapturePort(u"Marker", marker) == S_OK);
 
+    // The driver holds its deliveries while the input is handed over and then parses it in one
+    // run, instead of waking for every piece.
+    gWorld->system->PauseDelivery();
     Reader reader(data, size);
     Play(reader);
-    // Everything the keyboard sent is on the comm's queue once the driver is idle; the marker
-    // is delivered after it.
-    gWorld->system->WaitUntilIdle();
+    // F0 ends a System Exclusive message left unfinished (its buffer comes back as an error,
+    // and the port drops what it had assembled), cancels running status and a short message
+    // begun; F7 makes the empty message, which gives its buffer back at once.
+    gWorld->keyboard->Send({0xF0, 0xF7});
+    // One driver thread parses every device's bytes in the order they were sent, and the comm's
+    // one pool thread delivers in the order queued: the marker comes after all of the above.
     gWorld->marker->Send({0xF8});
-    const std::vector<Bytes> messages = gWorld->recorder->WaitForMarker();
+    gWorld->system->ResumeDelivery();
+    std::vector<Bytes> messages = gWorld->recorder->WaitForMarker();
+    // The empty message of the reset is the last of the input.
+    Check(!messages.empty() && messages.back() == Bytes({0xF0, 0xF7}));
+    messages.pop_back();
 
     const Bytes* dump = nullptr;
     for (const Bytes& message : messages) {
@@ -253,8 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gWorld->before = std::move(cached);
 
-    input = nullptr;
-    marker = nullptr;
     GetMainNotificationCenter()->DiscardPendingNotifications();
     return 0;
 }

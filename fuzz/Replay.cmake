@@ -13,12 +13,16 @@ if(SKYLET_BUILD_FUZZERS)
     endforeach()
 endif()
 
+# The replays' main, compiled once for all of them (std::filesystem makes it one of the slower
+# units to compile).
+add_library(FuzzReplayMain OBJECT ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+
 function(skylet_add_fuzz_replay target)
     cmake_parse_arguments(REPLAY "" "" "SOURCES;LIBRARIES" ${ARGN})
     set(folder ${PROJECT_SOURCE_DIR}/fuzz)
-    add_executable(${target}Replay ${folder}/${target}.cpp ${folder}/ReplayMain.cpp ${REPLAY_SOURCES})
+    add_executable(${target}Replay ${folder}/${target}.cpp ${REPLAY_SOURCES})
     target_include_directories(${target}Replay PRIVATE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target}Replay PRIVATE ${REPLAY_LIBRARIES})
+    target_link_libraries(${target}Replay PRIVATE FuzzReplayMain ${REPLAY_LIBRARIES})
     # The replay main tests the target's optional initializer as a weak symbol: never one unit.
     set_target_properties(${target}Replay PROPERTIES UNITY_BUILD OFF)
     set(inputs)

@@ -17,6 +17,13 @@ budget=${1:-120}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/fuzz
 jobs=$(nproc)
+# The processors this script may use (its affinity, e.g. under taskset), one number each.
+cpus=()
+for range in $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' ' '); do
+    for ((cpu = ${range%-*}; cpu <= ${range#*-}; cpu++)); do
+        cpus+=("$cpu")
+    done
+done
 
 (cd "$root" && cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs" --target fuzzers)
 programs=$root/build/asan/bin
@@ -65,26 +72,28 @@ options_of() {
     fi
 }
 
+# Each fuzzer runs on a processor of its own (the second argument): the MIDI input target's work
+# crosses the port layer's threads, and their hand-overs within one processor cost a switch
+# instead of a wake-up across processors (about twice its inputs a second on a busy machine).
 run_one() {
-    local target=$1
+    local target=$1 cpu=$2
     local options
     read -r -a options <<<"$(options_of "$target" | tr '\n' ' ')"
     mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
-    "$programs/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+    taskset -c "$cpu" "$programs/$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$target/" -print_final_stats=1 "${options[@]}" \
         "$build/corpus/$target" "$root/fuzz/corpus/$target" >"$build/$target.log" 2>&1 &&
         echo ok >"$build/$target.result" || echo FAILED >"$build/$target.result"
 }
 
-running=0
-for target in "${targets[@]}"; do
+# The targets of a wave go to the processors in turn; a wave starts once the one before ended.
+for i in "${!targets[@]}"; do
+    target=${targets[i]}
     rm -f "$build/$target.result"
-    if ((running >= parallel)); then
-        wait -n || true
-        running=$((running - 1))
+    if ((i > 0 && i % parallel == 0)); then
+        wait
     fi
-    run_one "$target" &
-    running=$((running + 1))
+    run_one "$target" "${cpus[(i % parallel) % ${#cpus[@]}]}" &
 done
 wait
 
