@@ -4,7 +4,7 @@
 
 #include "RIZozivirod/Controls/Button.h"
 #include "RIZozivirod/Controls/Dialog.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 
 // The retrieve dialog ("dialogRetrievePresetFromHardware"): the user picks one of the keyboard's
 // 25 preset slots and presses "GET"; the preset the keyboard sends back replaces the editor's
@@ -12,7 +12,8 @@
 // change notifications). Every outcome is reported in a message box; the dialog stays open for
 // another try until "CANCEL" or the close box. User-interface thread; a retrieval blocks it for
 // up to the MIDI manager's reply time.
-class LGetPresetFromMidiDeviceDlg : public QV::LDialog {
+class LGetPresetFromMidiDeviceDlg
+    : public QV::LHandledNotificationClient<LGetPresetFromMidiDeviceDlg, QV::LDialog> {
 public:
     LGetPresetFromMidiDeviceDlg(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -29,15 +30,9 @@ public:
     // error). Returns the result.
     static int32_t GetPreset(int32_t slot);
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LGetPresetFromMidiDeviceDlg() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LGetPresetFromMidiDeviceDlg>> mHandler;
     QV::RCPtr<QV::LButton> mGetButton;
 };

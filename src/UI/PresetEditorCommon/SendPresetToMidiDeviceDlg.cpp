@@ -9,7 +9,7 @@ namespace PresetTransfer = QV::PresetTransfer;
 
 LSendPresetToMidiDeviceDlg::LSendPresetToMidiDeviceDlg(const QV::RCPtr<QV::LControl>& parent,
                                                        const QV::WString& name)
-    : QV::LDialog(parent, name) {}
+    : LHandledNotificationClient(parent, name) {}
 
 LSendPresetToMidiDeviceDlg::~LSendPresetToMidiDeviceDlg() = default;
 
@@ -19,7 +19,7 @@ int32_t LSendPresetToMidiDeviceDlg::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LSendPresetToMidiDeviceDlg>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         QV_THROW(QV::FailedResultException, QV::ResultToString(QV::E_OUTOFMEMORY));
     }
@@ -56,20 +56,4 @@ int32_t LSendPresetToMidiDeviceDlg::SendPreset(int32_t slot) {
                                     u"LABEL_SEND_PRESET_FAILED_MIDI_ERROR_MSGBOX_TEXT");
     }
     return result;
-}
-
-void LSendPresetToMidiDeviceDlg::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                     const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LDialog::ReceiveNotification(sender, notification);
-}
-
-int32_t LSendPresetToMidiDeviceDlg::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LDialog::UnregisterForNotification(distributor, name);
 }

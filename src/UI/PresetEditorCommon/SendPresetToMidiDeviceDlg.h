@@ -4,13 +4,14 @@
 
 #include "RIZozivirod/Controls/Button.h"
 #include "RIZozivirod/Controls/Dialog.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 
 // The send dialog ("dialogSendPreset"): the user picks one of the keyboard's 25 preset slots
 // and presses "SEND"; the editor's current preset is written into it. Every outcome is reported
 // in a message box; the dialog stays open until "CANCEL" or the close box. User-interface
 // thread.
-class LSendPresetToMidiDeviceDlg : public QV::LDialog {
+class LSendPresetToMidiDeviceDlg
+    : public QV::LHandledNotificationClient<LSendPresetToMidiDeviceDlg, QV::LDialog> {
 public:
     LSendPresetToMidiDeviceDlg(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -27,15 +28,9 @@ public:
     // (E_INVALIDARG, shown as the MIDI error). Returns the result.
     static int32_t SendPreset(int32_t slot);
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LSendPresetToMidiDeviceDlg() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LSendPresetToMidiDeviceDlg>> mHandler;
     QV::RCPtr<QV::LButton> mSendButton;
 };
