@@ -16,7 +16,7 @@ constexpr uint8_t kAbsoluteControllerEditPanelApplyOrder[] = {4, 0, 1, 2, 3};
 
 LAbsoluteControllerEditPanel::LAbsoluteControllerEditPanel(const QV::RCPtr<QV::LControl>& parent,
                                                            const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kAbsoluteController) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kAbsoluteController) {}
 
 LAbsoluteControllerEditPanel::~LAbsoluteControllerEditPanel() = default;
 
@@ -26,7 +26,7 @@ int32_t LAbsoluteControllerEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LAbsoluteControllerEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -52,20 +52,4 @@ int32_t LAbsoluteControllerEditPanel::SetParamValueLocal(const QV::ParamDescript
                                                          bool) {
     const QV::RCPtr<LAbsoluteControllerEditPanel> hold(this);
     return mRecord.Apply(value, kAbsoluteControllerEditPanelApplyOrder);
-}
-
-void LAbsoluteControllerEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                       const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LAbsoluteControllerEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

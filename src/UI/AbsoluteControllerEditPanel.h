@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -17,7 +17,9 @@ class LNumericUpDown;
 // its MIDI channel (less one). Where the skin hides the type, edits send back the type last
 // received.
 // User-interface thread.
-class LAbsoluteControllerEditPanel : public QV::LPanel, public IAbsoluteController {
+class LAbsoluteControllerEditPanel
+    : public QV::LHandledNotificationClient<LAbsoluteControllerEditPanel, QV::LPanel>,
+      public IAbsoluteController {
 public:
     LAbsoluteControllerEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -32,16 +34,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LAbsoluteControllerEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LAbsoluteControllerEditPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mMidiChannel;
     QV::RCPtr<QV::LComboBox> mType;
     QV::RCPtr<QV::LNumericUpDown> mData1;

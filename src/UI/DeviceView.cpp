@@ -40,7 +40,7 @@ RCPtr<Module> ModuleOf(const RCPtr<QV::LControl>& panel) {
 }  // namespace
 
 LDeviceView::LDeviceView(const RCPtr<QV::LControl>& parent, const WString& name)
-    : QV::LControl(parent, name) {}
+    : LHandledNotificationClient(parent, name) {}
 
 LDeviceView::~LDeviceView() = default;
 
@@ -50,7 +50,7 @@ int32_t LDeviceView::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LDeviceView>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         QV_THROW(QV::FailedResultException, QV::ResultToString(QV::E_OUTOFMEMORY));
     }
@@ -333,20 +333,4 @@ void LDeviceView::OnTabPagesCreated(QV::LTabControl&, const std::vector<RCPtr<QV
     IRootModule& root = *main;
     root.SetFirstParamID(nullptr, root.GetFirstParamID(), 0);
     main->ApplyHeldValues();
-}
-
-void LDeviceView::ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                                      const RCPtr<LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LControl::ReceiveNotification(sender, notification);
-}
-
-int32_t LDeviceView::UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                               const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LControl::UnregisterForNotification(distributor, name);
 }

@@ -6,7 +6,7 @@
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/Controls/TabControl.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/System/Desktop/FileDialog.h"
 
 namespace QV {
@@ -24,7 +24,9 @@ class LStatusView : public virtual QV::LRefCountedObject {};
 // A page the tab controls below build after the start (see QV::LTabPageDeferral) gets the ids and
 // the values it would have had, had it been built with the rest: until then the device's
 // accessors answer what the empty page holds. User-interface thread.
-class LDeviceView : public QV::LControl, public IDevice, public QV::ITabPageObserver {
+class LDeviceView : public QV::LHandledNotificationClient<LDeviceView, QV::LControl>,
+                    public IDevice,
+                    public QV::ITabPageObserver {
 public:
     LDeviceView(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -105,11 +107,6 @@ public:
     // control's tree.
     void OnTabPagesCreated(QV::LTabControl& tabs, const std::vector<QV::RCPtr<QV::LControl>>& pages) override;
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LDeviceView() override;
 
@@ -119,7 +116,6 @@ private:
     // Creates the dialog of the skin's descriptor name and runs it modal.
     void RunDialog(const QV::WChar* name);
 
-    QV::RCPtr<QV::LNotificationHandler<LDeviceView>> mHandler;
     QV::RCPtr<LStatusView> mStatusView;
     QV::RCPtr<QV::LPresetManager> mPresetManager;
     QV::RCPtr<QV::LFileDialog> mFileDialog;

@@ -19,7 +19,7 @@ QV::WString FaderPanelName(int32_t place) {
 }  // namespace
 
 LFadersPanel::LFadersPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name) {}
+    : LHandledNotificationClient(parent, name) {}
 
 LFadersPanel::~LFadersPanel() = default;
 
@@ -29,7 +29,7 @@ int32_t LFadersPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LFadersPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return result;
     }
@@ -98,20 +98,4 @@ QV::RCPtr<IAbsoluteController> LFadersPanel::GetFader(int32_t faderIndex) {
         return nullptr;
     }
     return panel;
-}
-
-void LFadersPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                       const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LFadersPanel::UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                                const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 
 // The faders' page: the keyboard's eight faders (the page's id + 0..7), four at a time. The same
 // four absolute controller panels, "fader1" to "fader4", show faders 1 to 4 or 5 to 8: the arrow
@@ -12,7 +12,7 @@
 // "FADER n" and show those faders' stored values at once. A fader that is not shown has no panel
 // in the view tree. The shown page is the panels' binding; nothing else keeps it.
 // User-interface thread.
-class LFadersPanel : public QV::LPanel, public IFaders {
+class LFadersPanel : public QV::LHandledNotificationClient<LFadersPanel, QV::LPanel>, public IFaders {
 public:
     LFadersPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -31,11 +31,6 @@ public:
     // The panel showing fader 0..7 now; null while that fader is on the other page.
     QV::RCPtr<IAbsoluteController> GetFader(int32_t faderIndex) override;
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
     static constexpr int32_t kFaderCount = 8;
     static constexpr int32_t kFadersPerPage = 4;
 
@@ -43,5 +38,4 @@ protected:
     ~LFadersPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LFadersPanel>> mHandler;
 };

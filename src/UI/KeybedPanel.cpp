@@ -9,7 +9,7 @@
 namespace EditPanel = QV::EditPanel;
 
 LKeybedEditPanel::LKeybedEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kKeybed) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kKeybed) {}
 
 LKeybedEditPanel::~LKeybedEditPanel() = default;
 
@@ -19,7 +19,7 @@ int32_t LKeybedEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LKeybedEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -59,20 +59,4 @@ int32_t LKeybedEditPanel::OnControlChanged(const QV::RCPtr<QV::LNotificationDist
 int32_t LKeybedEditPanel::SetParamValueLocal(const QV::ParamDescriptor&, const QV::Variant& value, bool) {
     const QV::RCPtr<LKeybedEditPanel> hold(this);
     return mRecord.Apply(value);
-}
-
-void LKeybedEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                           const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LKeybedEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

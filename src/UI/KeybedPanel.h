@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -15,7 +15,7 @@ class LNumericUpDown;
 // The keybed's panel: velocity curve (9 curves), split mode (0 split on, 1 split off) and split key
 // (1..36, stored less one), over its two zones, "upperZone" (the keybed's id + 1) and "lowerZone"
 // (id + 2). User-interface thread.
-class LKeybedEditPanel : public QV::LPanel, public IKeybed {
+class LKeybedEditPanel : public QV::LHandledNotificationClient<LKeybedEditPanel, QV::LPanel>, public IKeybed {
 public:
     LKeybedEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -34,16 +34,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LKeybedEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LKeybedEditPanel>> mHandler;
     QV::RCPtr<QV::LNumericUpDown> mSplitPoint;
     QV::RCPtr<QV::LComboBox> mSplitMode;
     QV::RCPtr<QV::LComboBox> mCurve;

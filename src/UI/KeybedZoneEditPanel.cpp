@@ -15,7 +15,7 @@ constexpr uint8_t kKeybedZoneEditPanelApplyOrder[] = {0, 2, 1};
 }  // namespace
 
 LKeybedZoneEditPanel::LKeybedZoneEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kKeybedZone) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kKeybedZone) {}
 
 LKeybedZoneEditPanel::~LKeybedZoneEditPanel() = default;
 
@@ -25,7 +25,7 @@ int32_t LKeybedZoneEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LKeybedZoneEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -46,20 +46,4 @@ int32_t LKeybedZoneEditPanel::OnControlChanged(const QV::RCPtr<QV::LNotification
 int32_t LKeybedZoneEditPanel::SetParamValueLocal(const QV::ParamDescriptor&, const QV::Variant& value, bool) {
     const QV::RCPtr<LKeybedZoneEditPanel> hold(this);
     return mRecord.Apply(value, kKeybedZoneEditPanelApplyOrder);
-}
-
-void LKeybedZoneEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                               const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LKeybedZoneEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

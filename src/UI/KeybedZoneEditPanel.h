@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -15,7 +15,8 @@ class LNumericUpDown;
 // One zone of a split keybed: transpose (-12..12, stored plus 12), whether its notes go to the
 // MIDI DIN output (0 on, 1 off) and its MIDI channel (less one).
 // User-interface thread.
-class LKeybedZoneEditPanel : public QV::LPanel, public IKeybedZone {
+class LKeybedZoneEditPanel : public QV::LHandledNotificationClient<LKeybedZoneEditPanel, QV::LPanel>,
+                             public IKeybedZone {
 public:
     LKeybedZoneEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -30,16 +31,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LKeybedZoneEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LKeybedZoneEditPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mMidiChannel;
     QV::RCPtr<QV::LComboBox> mMidiToDin;
     QV::RCPtr<QV::LNumericUpDown> mTranspose;

@@ -7,7 +7,7 @@
 namespace EditPanel = QV::EditPanel;
 
 LPadColorSettingsPanel::LPadColorSettingsPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kPadColors) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kPadColors) {}
 
 LPadColorSettingsPanel::~LPadColorSettingsPanel() = default;
 
@@ -17,7 +17,7 @@ int32_t LPadColorSettingsPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LPadColorSettingsPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -44,20 +44,4 @@ int32_t LPadColorSettingsPanel::SetParamValueLocal(const QV::ParamDescriptor&, c
                                                    bool) {
     const QV::RCPtr<LPadColorSettingsPanel> hold(this);
     return mRecord.Apply(value);
-}
-
-void LPadColorSettingsPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                 const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LPadColorSettingsPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

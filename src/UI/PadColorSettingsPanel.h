@@ -4,12 +4,13 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 // A pad's four colours, "padColor1" to "padColor4", each one of 14 named colours (0 LED off ..
 // 13 white), one record byte each. User-interface thread.
-class LPadColorSettingsPanel : public QV::LPanel, public IPadColors {
+class LPadColorSettingsPanel : public QV::LHandledNotificationClient<LPadColorSettingsPanel, QV::LPanel>,
+                               public IPadColors {
 public:
     LPadColorSettingsPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -24,16 +25,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LPadColorSettingsPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LPadColorSettingsPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mColors[4];
     QV::LEditRecord mRecord;
 };

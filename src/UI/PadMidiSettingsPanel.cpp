@@ -33,7 +33,7 @@ constexpr PadTypeView kPadTypeViews[] = {
 }  // namespace
 
 LPadMidiSettingsPanel::LPadMidiSettingsPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kPadMidi) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kPadMidi) {}
 
 LPadMidiSettingsPanel::~LPadMidiSettingsPanel() = default;
 
@@ -43,7 +43,7 @@ int32_t LPadMidiSettingsPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LPadMidiSettingsPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -122,20 +122,4 @@ void LPadMidiSettingsPanel::ShowType(uint8_t byte3) {
     } else if (type != kTypePanic) {
         mData3->SetValue(QV::EditRecord::NumberOfByte(QV::EditRecord::kPadMidi[kPadMidiByte3], byte3));
     }
-}
-
-void LPadMidiSettingsPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LPadMidiSettingsPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 // What a pad sends: its type (0 note, 1 CC toggle, 2 CC momentary, 3 program change, 4 panic),
@@ -12,7 +12,8 @@
 // data 1, data 2, byte 3, channel; byte 3 is the curve (0..7) for a note and data 3 for the other
 // types. The labels of the data boxes, and which controls show, follow the type of the record last
 // shown; an edit packs byte 3 by the type chosen now. User-interface thread.
-class LPadMidiSettingsPanel : public QV::LPanel, public IPadMidi {
+class LPadMidiSettingsPanel : public QV::LHandledNotificationClient<LPadMidiSettingsPanel, QV::LPanel>,
+                              public IPadMidi {
 public:
     LPadMidiSettingsPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -29,11 +30,6 @@ public:
     // The record the controls make up now.
     QV::Variant PackRecord() const;
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
     static constexpr int32_t kTypeNote = 0;
     static constexpr int32_t kTypePanic = 4;
 
@@ -44,7 +40,6 @@ private:
     // Labels, visibility and byte 3 by the type the type combo shows.
     void ShowType(uint8_t byte3);
 
-    QV::RCPtr<QV::LNotificationHandler<LPadMidiSettingsPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mMidiChannel;
     QV::RCPtr<QV::LComboBox> mType;
     QV::RCPtr<QV::LNumericUpDown> mData1;

@@ -17,7 +17,7 @@ constexpr const char16_t* kPadsPanelHeaders[] = {u"PAD 1", u"PAD 2", u"PAD 3", u
 }  // namespace
 
 LPadsPanel::LPadsPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name) {}
+    : LHandledNotificationClient(parent, name) {}
 
 LPadsPanel::~LPadsPanel() = default;
 
@@ -27,7 +27,7 @@ int32_t LPadsPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LPadsPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return result;
     }
@@ -94,20 +94,4 @@ QV::RCPtr<IPad> LPadsPanel::GetPad(int32_t padIndex) {
     }
     const QV::RCPtr<IPad> pad = EditPanel::FindChildAs<IPad>(this, kPadsPanelChildren[padIndex % kPadsShown]);
     return pad && pad->GetIndex() == padIndex ? pad : nullptr;
-}
-
-void LPadsPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                     const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LPadsPanel::UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                              const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

@@ -4,14 +4,14 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 
 // The "PADS" page: four pad panels, "pad1" to "pad4", that show pads 1-4 (page 0) or pads 5-8
 // (page 1), and the arrow buttons "leftArrowButton" and "rightArrowButton" that switch between
 // them. The page is not stored: it is the binding of the four pad panels, which answer only for
 // the pad they are bound to. The page owns no parameter; it serves the sixteen ids of the pads
 // from its own id. User-interface thread.
-class LPadsPanel : public QV::LPanel, public IPads {
+class LPadsPanel : public QV::LHandledNotificationClient<LPadsPanel, QV::LPanel>, public IPads {
 public:
     LPadsPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -32,11 +32,6 @@ public:
     // null otherwise.
     QV::RCPtr<IPad> GetPad(int32_t padIndex) override;
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
     static constexpr int32_t kPadCount = 8;
     static constexpr int32_t kPadsShown = 4;
     // Each pad has its MIDI settings and its colours.
@@ -46,7 +41,6 @@ protected:
     ~LPadsPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LPadsPanel>> mHandler;
     QV::RCPtr<QV::LControl> mLeftArrow;
     QV::RCPtr<QV::LControl> mRightArrow;
 };

@@ -10,7 +10,7 @@ namespace EditPanel = QV::EditPanel;
 namespace {}  // namespace
 
 LPitchWheelEditPanel::LPitchWheelEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kPitchWheel) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kPitchWheel) {}
 
 LPitchWheelEditPanel::~LPitchWheelEditPanel() = default;
 
@@ -20,7 +20,7 @@ int32_t LPitchWheelEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LPitchWheelEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -39,20 +39,4 @@ int32_t LPitchWheelEditPanel::OnControlChanged(const QV::RCPtr<QV::LNotification
 int32_t LPitchWheelEditPanel::SetParamValueLocal(const QV::ParamDescriptor&, const QV::Variant& value, bool) {
     const QV::RCPtr<LPitchWheelEditPanel> hold(this);
     return mRecord.Apply(value);
-}
-
-void LPitchWheelEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                               const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LPitchWheelEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

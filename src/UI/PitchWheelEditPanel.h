@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -14,7 +14,8 @@ class LComboBox;
 // The pitch wheel's panel: its MIDI channel and direction (two bytes: channel less one, 0 normal
 // or 1 reverse).
 // User-interface thread.
-class LPitchWheelEditPanel : public QV::LPanel, public IPitchWheel {
+class LPitchWheelEditPanel : public QV::LHandledNotificationClient<LPitchWheelEditPanel, QV::LPanel>,
+                             public IPitchWheel {
 public:
     LPitchWheelEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -29,16 +30,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LPitchWheelEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LPitchWheelEditPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mMidiChannel;
     QV::RCPtr<QV::LComboBox> mDirection;
     QV::LEditRecord mRecord;

@@ -10,7 +10,7 @@
 #include "UI/EditPanel.h"
 
 LPresetNameEditPanel::LPresetNameEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name) {}
+    : LHandledNotificationClient(parent, name) {}
 
 LPresetNameEditPanel::~LPresetNameEditPanel() = default;
 
@@ -20,7 +20,7 @@ int32_t LPresetNameEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LPresetNameEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -125,20 +125,4 @@ int32_t LPresetNameEditPanel::SetParamValueLocal(const QV::ParamDescriptor& desc
     }
     mTextBox->SetTextInternal(shown, false);
     return 0;
-}
-
-void LPresetNameEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                               const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LPresetNameEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

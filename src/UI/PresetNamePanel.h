@@ -6,7 +6,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 
 namespace QV {
 class LTextBox;
@@ -18,7 +18,8 @@ class LTextBox;
 // box keeps what was typed until the engine's upper-cased name comes back and replaces it; the
 // engine's values reach the box queued, so while typing runs ahead of them the box keeps the
 // newer text. User-interface thread.
-class LPresetNameEditPanel : public QV::LPanel, public IPresetName {
+class LPresetNameEditPanel : public QV::LHandledNotificationClient<LPresetNameEditPanel, QV::LPanel>,
+                             public IPresetName {
 public:
     static constexpr int32_t kNameLength = 16;
     // The characters a name may be typed with.
@@ -46,16 +47,10 @@ public:
 
     const QV::RCPtr<QV::LTextBox>& GetTextBox() const { return mTextBox; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LPresetNameEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LPresetNameEditPanel>> mHandler;
     QV::RCPtr<QV::LTextBox> mTextBox;
     // The records sent to the engine whose value has not come back yet, oldest first.
     std::deque<std::array<uint8_t, kNameLength>> mUnechoed;

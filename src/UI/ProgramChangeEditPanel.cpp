@@ -17,7 +17,7 @@ constexpr uint8_t kProgramChangeApplyOrder[] = {0, 3, 2, 1};
 
 LProgramChangeEditPanel::LProgramChangeEditPanel(const QV::RCPtr<QV::LControl>& parent,
                                                  const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kProgramChange) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kProgramChange) {}
 
 LProgramChangeEditPanel::~LProgramChangeEditPanel() = default;
 
@@ -27,7 +27,7 @@ int32_t LProgramChangeEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LProgramChangeEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -52,20 +52,4 @@ int32_t LProgramChangeEditPanel::SetParamValueLocal(const QV::ParamDescriptor&, 
                                                     bool) {
     const QV::RCPtr<LProgramChangeEditPanel> hold(this);
     return mRecord.Apply(value, kProgramChangeApplyOrder);
-}
-
-void LProgramChangeEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                  const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LProgramChangeEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -16,7 +16,8 @@ class LNumericUpDown;
 // ("sendOnLoad", 0 yes, 1 no) and the program number with its bank MSB and LSB (0..127). The
 // record keeps them as send on load, MSB, LSB, program, although the panel shows them as program,
 // LSB, MSB. User-interface thread.
-class LProgramChangeEditPanel : public QV::LPanel, public IProgramChange {
+class LProgramChangeEditPanel : public QV::LHandledNotificationClient<LProgramChangeEditPanel, QV::LPanel>,
+                                public IProgramChange {
 public:
     LProgramChangeEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -31,16 +32,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LProgramChangeEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LProgramChangeEditPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mSendOnLoad;
     QV::RCPtr<QV::LNumericUpDown> mProgram;
     QV::RCPtr<QV::LNumericUpDown> mProgramLSB;

@@ -19,7 +19,7 @@ constexpr uint8_t kSysExEnd = 0xF7;
 
 LProgramSerialNumberDialog::LProgramSerialNumberDialog(const QV::RCPtr<QV::LControl>& parent,
                                                        const QV::WString& name)
-    : QV::LDialog(parent, name) {}
+    : LHandledNotificationClient(parent, name) {}
 
 LProgramSerialNumberDialog::~LProgramSerialNumberDialog() = default;
 
@@ -29,7 +29,7 @@ int32_t LProgramSerialNumberDialog::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LProgramSerialNumberDialog>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return result;
     }
@@ -120,20 +120,4 @@ int32_t LProgramSerialNumberDialog::OnProgramClicked(const QV::RCPtr<QV::LNotifi
             u"Program Serial Error", Platform::MB_OK);
     }
     return 1;
-}
-
-void LProgramSerialNumberDialog::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                     const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LDialog::ReceiveNotification(sender, notification);
-}
-
-int32_t LProgramSerialNumberDialog::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LDialog::UnregisterForNotification(distributor, name);
 }

@@ -4,7 +4,7 @@
 
 #include "RIZozivirod/Controls/Dialog.h"
 #include "RIZozivirod/Controls/TextBox.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
 
 // The receiver pairing dialog ("dialogProgramSerialNumber"): the user types the last six digits
@@ -12,7 +12,8 @@
 // is sent the 27-byte pairing message that carries them. No answer is read: a successful send
 // only says the message left. The dialog stays open until "CLOSE" or the close box.
 // User-interface thread.
-class LProgramSerialNumberDialog : public QV::LDialog {
+class LProgramSerialNumberDialog
+    : public QV::LHandledNotificationClient<LProgramSerialNumberDialog, QV::LDialog> {
 public:
     static constexpr int32_t kSerialDigits = 6;
     static constexpr int32_t kMessageLength = 27;
@@ -39,15 +40,9 @@ public:
 
     const QV::RCPtr<QV::LTextBox>& GetSerialNumberBox() const { return mSerialNumberBox; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LProgramSerialNumberDialog() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LProgramSerialNumberDialog>> mHandler;
     QV::RCPtr<QV::LTextBox> mSerialNumberBox;
 };

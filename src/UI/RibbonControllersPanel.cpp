@@ -9,7 +9,7 @@ namespace EditPanel = QV::EditPanel;
 
 LRibbonControllersPanel::LRibbonControllersPanel(const QV::RCPtr<QV::LControl>& parent,
                                                  const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kRibbonControllers) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kRibbonControllers) {}
 
 LRibbonControllersPanel::~LRibbonControllersPanel() = default;
 
@@ -19,7 +19,7 @@ int32_t LRibbonControllersPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LRibbonControllersPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -57,20 +57,4 @@ int32_t LRibbonControllersPanel::SetParamValueLocal(const QV::ParamDescriptor&, 
                                                     bool) {
     const QV::RCPtr<LRibbonControllersPanel> hold(this);
     return mRecord.Apply(value);
-}
-
-void LRibbonControllersPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                                  const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LRibbonControllersPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -14,7 +14,9 @@ class LComboBox;
 // The touch ribbon's page: its own settings, the bank active by default (0..2) and what a release
 // does (0 return, 1 latch), over its three banks "ribbonController1" to "ribbonController3", each
 // an absolute controller (the page's id + 1 + bank). User-interface thread.
-class LRibbonControllersPanel : public virtual QV::LPanel, public virtual IRibbonControllers {
+class LRibbonControllersPanel
+    : public virtual QV::LHandledNotificationClient<LRibbonControllersPanel, QV::LPanel>,
+      public virtual IRibbonControllers {
 public:
     LRibbonControllersPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -32,16 +34,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LRibbonControllersPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LRibbonControllersPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mDefaultBank;
     QV::RCPtr<QV::LComboBox> mReturnMode;
     QV::LEditRecord mRecord;

@@ -10,7 +10,7 @@ namespace EditPanel = QV::EditPanel;
 namespace {}  // namespace
 
 LSustainEditPanel::LSustainEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name)
-    : QV::LPanel(parent, name), mRecord(QV::EditRecord::kSustain) {}
+    : LHandledNotificationClient(parent, name), mRecord(QV::EditRecord::kSustain) {}
 
 LSustainEditPanel::~LSustainEditPanel() = default;
 
@@ -20,7 +20,7 @@ int32_t LSustainEditPanel::Initialize() {
         return result;
     }
     try {
-        mHandler = QV::LNotificationHandler<LSustainEditPanel>::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
@@ -38,20 +38,4 @@ int32_t LSustainEditPanel::OnControlChanged(const QV::RCPtr<QV::LNotificationDis
 int32_t LSustainEditPanel::SetParamValueLocal(const QV::ParamDescriptor&, const QV::Variant& value, bool) {
     const QV::RCPtr<LSustainEditPanel> hold(this);
     return mRecord.Apply(value);
-}
-
-void LSustainEditPanel::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                            const QV::RCPtr<QV::LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    QV::LPanel::ReceiveNotification(sender, notification);
-}
-
-int32_t LSustainEditPanel::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return QV::LPanel::UnregisterForNotification(distributor, name);
 }

@@ -4,7 +4,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/Controls/Panel.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "UI/EditPanel.h"
 
 namespace QV {
@@ -13,7 +13,8 @@ class LComboBox;
 
 // The sustain input's panel: the MIDI channel its pedal sends on (one byte, the channel less one).
 // User-interface thread.
-class LSustainEditPanel : public QV::LPanel, public ISustain {
+class LSustainEditPanel : public QV::LHandledNotificationClient<LSustainEditPanel, QV::LPanel>,
+                          public ISustain {
 public:
     LSustainEditPanel(const QV::RCPtr<QV::LControl>& parent, const QV::WString& name);
 
@@ -28,16 +29,10 @@ public:
 
     const QV::LEditRecord& GetRecord() const { return mRecord; }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
-
 protected:
     ~LSustainEditPanel() override;
 
 private:
-    QV::RCPtr<QV::LNotificationHandler<LSustainEditPanel>> mHandler;
     QV::RCPtr<QV::LComboBox> mMidiChannel;
     QV::LEditRecord mRecord;
 };

@@ -71,7 +71,7 @@ bool AreSysExDataBytes(const uint8_t* bytes, uint32_t count) {
 
 RCPtr<LMidiManager> LMidiManager::Create() {
     RCPtr<LMidiManager> manager(new LMidiManager);
-    manager->handler = LNotificationHandler<LMidiManager>::Create(manager.Get());
+    manager->mHandler = Handler::Create(manager.Get());
     manager->comm = LMidiComm::Create();
     return manager;
 }
@@ -124,7 +124,7 @@ bool LMidiManager::IsPresetDump(const Array<uint8_t>& bytes) {
 
 int32_t LMidiManager::RegisterCaptureHandler(const RCPtr<LMidiComm>& target) {
     CAutoLock guard(target->GetDispatchLock());
-    return handler->AddHandler(
+    return mHandler->AddHandler(
         [](LMidiManager& owner, const RCPtr<LNotificationDistributor>& sender,
            const RCPtr<LNotification>& notification) {
             return owner.OnMidiDataCaptured(sender, notification);
@@ -135,7 +135,7 @@ int32_t LMidiManager::RegisterCaptureHandler(const RCPtr<LMidiComm>& target) {
 int32_t LMidiManager::UnregisterCaptureHandler(const RCPtr<LMidiComm>& target) {
     const RCPtr<LNotificationDistributor> source(target);
     CAutoLock guard(target->GetDispatchLock());
-    const bool bound = handler->RemoveHandler(source, kCaptured);
+    const bool bound = mHandler->RemoveHandler(source, kCaptured);
     const int32_t result =
         LNotificationClient::UnregisterForNotification(source, GetNotificationID(kCaptured));
     if (result < 0) {
@@ -144,29 +144,14 @@ int32_t LMidiManager::UnregisterCaptureHandler(const RCPtr<LMidiComm>& target) {
     return bound ? S_OK : E_FAIL;
 }
 
-void LMidiManager::ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                                       const RCPtr<LNotification>& notification) {
-    if (handler) {
-        handler->HandleNotification(sender, notification);
-    }
-}
-
-int32_t LMidiManager::UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                                const WChar* name) {
-    if (handler) {
-        handler->RemoveHandler(distributor, name);
-    }
-    return LNotificationClient::UnregisterForNotification(distributor, name);
-}
-
 int32_t LMidiManager::ReleaseInternalReferences() {
     const RCPtr<LMidiComm> current = GetComm();
     if (!current) {
         return LNotificationClient::ReleaseInternalReferences();
     }
     CAutoLock guard(current->GetDispatchLock());
-    if (handler) {
-        handler->RemoveHandler(RCPtr<LNotificationDistributor>(current), kCaptured);
+    if (mHandler) {
+        mHandler->RemoveHandler(RCPtr<LNotificationDistributor>(current), kCaptured);
     }
     return LNotificationClient::ReleaseInternalReferences();
 }

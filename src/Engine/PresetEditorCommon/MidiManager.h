@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Notification/Notification.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
 #include "RIZozivirod/System/Event.h"
 #include "RIZozivirod/System/MidiComm.h"
 #include "RIZozivirod/System/Mutex.h"
@@ -27,7 +27,8 @@ namespace QV {
 // the dump event, which it sets after the values are in the engine. Registration changes with a
 // port layer object happen under that object's dispatch lock, and the current object is read under
 // a lock of the manager's own.
-class LMidiManager : public virtual LNotificationClient, public virtual LNotificationDistributor {
+class LMidiManager : public virtual QV::LHandledNotificationClient<LMidiManager, LNotificationClient>,
+                     public virtual LNotificationDistributor {
 public:
     static RCPtr<LMidiManager> Create();
 
@@ -83,10 +84,6 @@ public:
 
     RCPtr<LMidiComm> GetComm() const;
 
-    void ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                             const RCPtr<LNotification>& notification) override;
-    int32_t UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                      const WChar* name) override;
     int32_t ReleaseInternalReferences() override;
 
 protected:
@@ -100,7 +97,6 @@ private:
     // The engine's 37 current values in parameter order; empty without an engine.
     static Array<ParamValue> GetPresetValues();
 
-    RCPtr<LNotificationHandler<LMidiManager>> handler;
     RCPtr<LMidiComm> comm;
     TrafficLight dumpEvent;
     TrafficLight parameterEvent;

@@ -93,7 +93,7 @@ LRootModuleEngine::~LRootModuleEngine() {
     communication = nullptr;
     selectedDevice.Clear();
     deviceList.RemoveAll();
-    handler = nullptr;
+    mHandler = nullptr;
 }
 
 QV::RCPtr<LDeviceCommunicationInterface> LRootModuleEngine::CreateCommunicationInterface() {
@@ -102,12 +102,12 @@ QV::RCPtr<LDeviceCommunicationInterface> LRootModuleEngine::CreateCommunicationI
 
 int32_t LRootModuleEngine::Initialize(int32_t firstParamID) {
     try {
-        handler = Handler::Create(this);
+        mHandler = Handler::Create(this);
     } catch (const std::bad_alloc&) {
         return QV::E_FAIL;
     }
-    QV_CHECK_RESULT(handler->AddHandler(&LRootModuleEngine::OnParamChangeRequest,
-                                        QV::GetMainNotificationCenter(), kChangeRequest, 0));
+    QV_CHECK_RESULT(mHandler->AddHandler(&LRootModuleEngine::OnParamChangeRequest,
+                                         QV::GetMainNotificationCenter(), kChangeRequest, 0));
 
     communication = CreateCommunicationInterface();
     if (communication) {
@@ -289,21 +289,6 @@ int32_t LRootModuleEngine::OnParamChangeRequest(const QV::RCPtr<QV::LNotificatio
         }
     }
     return QV::S_FALSE;
-}
-
-void LRootModuleEngine::ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                                            const QV::RCPtr<QV::LNotification>& notification) {
-    if (initialized.load() && handler) {
-        handler->HandleNotification(sender, notification);
-    }
-}
-
-int32_t LRootModuleEngine::UnregisterForNotification(
-    const QV::RCPtr<QV::LNotificationDistributor>& distributor, const QV::WChar* name) {
-    if (handler) {
-        handler->RemoveHandler(distributor, name);
-    }
-    return QV::LNotificationClient::UnregisterForNotification(distributor, name);
 }
 
 int32_t LRootModuleEngine::ReleaseInternalReferences() {

@@ -10,8 +10,8 @@
 #include "Engine/PresetEditorCommon/EngineLockLevels.h"
 #include "Engine/PresetEditorCommon/ParamCache.h"
 #include "Engine/PresetEditorCommon/RootModule.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
 #include "RIZozivirod/System/Event.h"
 #include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/System/Threader.h"
@@ -31,7 +31,8 @@
 // engine's lock guards the selected device, the device list, the state and the connection calls.
 // Lock order: the root module's lock (held while its changes are posted) or the engine's lock, then
 // the notification queue's; the engine never holds its own lock and the root's together.
-class LRootModuleEngine : public QV::LNotificationClient, public QV::LThreadWorker {
+class LRootModuleEngine : public QV::LHandledNotificationClient<LRootModuleEngine, QV::LNotificationClient>,
+                          public QV::LThreadWorker {
 public:
     enum DeviceConnectionState : int32_t {
         DeviceNone = 0,
@@ -68,10 +69,6 @@ public:
 
     DeviceConnectionState GetConnectionState() const { return state.load(); }
 
-    void ReceiveNotification(const QV::RCPtr<QV::LNotificationDistributor>& sender,
-                             const QV::RCPtr<QV::LNotification>& notification) override;
-    int32_t UnregisterForNotification(const QV::RCPtr<QV::LNotificationDistributor>& distributor,
-                                      const QV::WChar* name) override;
     // The polling loop.
     int DoWork(QV::RCPtr<QV::LRefCountedObject>& params) override;
     // Waits for the polling loop to stop and drops the notification registrations.
@@ -100,9 +97,10 @@ protected:
     int32_t OnParamChangeRequest(const QV::RCPtr<QV::LNotificationDistributor>& sender,
                                  const QV::RCPtr<QV::LNotification>& notification);
 
-private:
-    using Handler = QV::LNotificationHandler<LRootModuleEngine>;
+    // Only once Initialize has built the model.
+    bool AcceptsBoundNotifications() const override { return initialized.load(); }
 
+private:
     static int32_t RootChangeCallback(void* context, QV::IArray<QV::ParamValue>* changes);
     void PostValueChange(const QV::ParamDescriptor& descriptor, const QV::Variant& value);
     void PostState(DeviceConnectionState newState);
@@ -112,7 +110,6 @@ private:
     bool IsSelectedDeviceConnected();
     bool IsPollingThread() const;
 
-    QV::RCPtr<Handler> handler;
     std::atomic<bool> initialized{false};
     std::atomic<bool> noLibrary{false};
     std::atomic<bool> stopRequested{true};

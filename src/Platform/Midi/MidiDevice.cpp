@@ -108,7 +108,7 @@ void CopyProductName(const std::u16string& name, char16_t (&field)[MAXPNAMELEN])
     field[count] = u'\0';
 }
 
-// ---- input ----
+// ---- what input and output share ----
 
 namespace {
 
@@ -127,6 +127,43 @@ uint32_t MarkPrepared(std::mutex& lock, MIDIHDR* header, uint32_t size) {
     return MMSYSERR_NOERROR;
 }
 
+// Under the device's lock: hands a prepared buffer to the driver's queue. A buffer must be
+// prepared, not queued already and hold room.
+uint32_t Enqueue(std::deque<MIDIHDR*>& queue, MIDIHDR* header) {
+    if ((header->dwFlags & MHDR_PREPARED) == 0) {
+        return MIDIERR_UNPREPARED;
+    }
+    if ((header->dwFlags & MHDR_INQUEUE) != 0) {
+        return MIDIERR_STILLPLAYING;
+    }
+    if (header->lpData == nullptr || header->dwBufferLength == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
+    queue.push_back(header);
+    return MMSYSERR_NOERROR;
+}
+
+// Under the device's lock: the buffer is the caller's again.
+void MarkDone(MIDIHDR* header) {
+    header->dwFlags = (header->dwFlags | MHDR_DONE) & ~MHDR_INQUEUE;
+}
+
+// The capabilities of an open device: its product name, the rest zero; MMSYSERR_NODRIVER once it
+// has gone away.
+template <class Caps>
+uint32_t FillCaps(Caps* caps, uint32_t size, bool present, const std::u16string& name) {
+    if (caps == nullptr || size < sizeof(Caps)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    if (!present) {
+        return MMSYSERR_NODRIVER;
+    }
+    std::memset(caps, 0, sizeof(Caps));
+    CopyProductName(name, caps->szPname);
+    return MMSYSERR_NOERROR;
+}
+
 uint32_t MarkUnprepared(std::mutex& lock, MIDIHDR* header, uint32_t size) {
     if (!ValidHeader(header, size)) {
         return MMSYSERR_INVALPARAM;
@@ -141,6 +178,8 @@ uint32_t MarkUnprepared(std::mutex& lock, MIDIHDR* header, uint32_t size) {
 
 }  // namespace
 
+// ---- input ----
+
 MidiInDevice::MidiInDevice(std::shared_ptr<MidiDriver> driver, std::u16string name, MidiInCallback callback,
                            uintptr_t instance)
     : mDriver(std::move(driver)), mName(std::move(name)), mCallback(callback), mInstance(instance) {}
@@ -154,15 +193,7 @@ void MidiInDevice::Opened() {
 }
 
 uint32_t MidiInDevice::GetCaps(MIDIINCAPS* caps, uint32_t size) {
-    if (caps == nullptr || size < sizeof(MIDIINCAPS)) {
-        return MMSYSERR_INVALPARAM;
-    }
-    if (!IsPresent()) {
-        return MMSYSERR_NODRIVER;
-    }
-    std::memset(caps, 0, sizeof(MIDIINCAPS));
-    CopyProductName(mName, caps->szPname);
-    return MMSYSERR_NOERROR;
+    return FillCaps(caps, size, IsPresent(), mName);
 }
 
 uint32_t MidiInDevice::PrepareHeader(MIDIHDR* header, uint32_t size) {
@@ -178,19 +209,11 @@ uint32_t MidiInDevice::AddBuffer(MIDIHDR* header, uint32_t size) {
         return MMSYSERR_INVALPARAM;
     }
     std::lock_guard<std::mutex> guard(mLock);
-    if ((header->dwFlags & MHDR_PREPARED) == 0) {
-        return MIDIERR_UNPREPARED;
+    const uint32_t result = Enqueue(mQueue, header);
+    if (result == MMSYSERR_NOERROR) {
+        header->dwBytesRecorded = 0;
     }
-    if ((header->dwFlags & MHDR_INQUEUE) != 0) {
-        return MIDIERR_STILLPLAYING;
-    }
-    if (header->lpData == nullptr || header->dwBufferLength == 0) {
-        return MMSYSERR_INVALPARAM;
-    }
-    header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
-    header->dwBytesRecorded = 0;
-    mQueue.push_back(header);
-    return MMSYSERR_NOERROR;
+    return result;
 }
 
 uint32_t MidiInDevice::Start() {
@@ -319,7 +342,7 @@ void MidiInDevice::ProcessBuffer(const std::vector<uint8_t>& bytes) {
 void MidiInDevice::ReturnFront(uint32_t message, std::vector<Delivery>& out) {
     MIDIHDR* header = mQueue.front();
     mQueue.pop_front();
-    header->dwFlags = (header->dwFlags | MHDR_DONE) & ~MHDR_INQUEUE;
+    MarkDone(header);
     out.push_back({message, reinterpret_cast<uintptr_t>(header), 0});
 }
 
@@ -443,16 +466,11 @@ void MidiOutDevice::Opened() {
 }
 
 uint32_t MidiOutDevice::GetCaps(MIDIOUTCAPS* caps, uint32_t size) {
-    if (caps == nullptr || size < sizeof(MIDIOUTCAPS)) {
-        return MMSYSERR_INVALPARAM;
+    const uint32_t result = FillCaps(caps, size, IsPresent(), mName);
+    if (result == MMSYSERR_NOERROR) {
+        caps->wChannelMask = 0xFFFF;
     }
-    if (!IsPresent()) {
-        return MMSYSERR_NODRIVER;
-    }
-    std::memset(caps, 0, sizeof(MIDIOUTCAPS));
-    CopyProductName(mName, caps->szPname);
-    caps->wChannelMask = 0xFFFF;
-    return MMSYSERR_NOERROR;
+    return result;
 }
 
 uint32_t MidiOutDevice::ShortMsg(uint32_t message) {
@@ -495,17 +513,10 @@ uint32_t MidiOutDevice::LongMsg(MIDIHDR* header, uint32_t size) {
     }
     {
         std::lock_guard<std::mutex> guard(mLock);
-        if ((header->dwFlags & MHDR_PREPARED) == 0) {
-            return MIDIERR_UNPREPARED;
+        const uint32_t result = Enqueue(mQueue, header);
+        if (result != MMSYSERR_NOERROR) {
+            return result;
         }
-        if ((header->dwFlags & MHDR_INQUEUE) != 0) {
-            return MIDIERR_STILLPLAYING;
-        }
-        if (header->lpData == nullptr || header->dwBufferLength == 0) {
-            return MMSYSERR_INVALPARAM;
-        }
-        header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
-        mQueue.push_back(header);
     }
     std::shared_ptr<MidiOutDevice> self = shared_from_this();
     mDriver->Post([self] { self->PlayNext(); });
@@ -537,7 +548,7 @@ void MidiOutDevice::PlayNext() {
         // The caller's buffer is read here, while it is still queued; once marked done it is
         // the caller's again.
         bytes.assign(header->lpData, header->lpData + header->dwBufferLength);
-        header->dwFlags = (header->dwFlags | MHDR_DONE) & ~MHDR_INQUEUE;
+        MarkDone(header);
     }
     Transmit(bytes);
     Deliver(MOM_DONE, reinterpret_cast<uintptr_t>(header));
@@ -548,7 +559,7 @@ uint32_t MidiOutDevice::Reset() {
     {
         std::lock_guard<std::mutex> guard(mLock);
         for (MIDIHDR* header : mQueue) {
-            header->dwFlags = (header->dwFlags | MHDR_DONE) & ~MHDR_INQUEUE;
+            MarkDone(header);
             returned.push_back(header);
         }
         mQueue.clear();

@@ -463,6 +463,25 @@ private:
     void TakeDragSnapshot();
     void RequestAutoScroll(LControl* scroller, const bool asks[2], const double overshoot[2]);
     void TrackDropTarget(const PointT<double>& pointer);
+    // DragBy's steps. What a drag asks of the control that scrolls for it, an axis each.
+    struct AutoScrollAsk {
+        bool asks[2] = {false, false};
+        double overshoot[2] = {0, 0};
+    };
+    // Modes 2-6: bounds the displacement to the parent's view (and a resize to one pixel), asks
+    // for scrolling in the view's auto-scroll zones (3, 5) and holds it at the bounds (up to 5).
+    void ConstrainDragDisplacement(LControl& parent, const PointT<double>& pointer,
+                                   PointT<double>& displacement, AutoScrollAsk& ask);
+    // What the parent scrolled since the snapshot, on axis, for a docked placement; else 0.
+    double DockedScrollChange(int32_t axis, const PointT<double>& scrollChange) const;
+    // Modes 1-3: the placement follows; 4-5: the dragged edges do; 6: the content scrolls.
+    void MoveByDrag(const PointT<double>& displacement, const PointT<double>& scrollChange);
+    void ResizeByDrag(const PointT<double>& displacement, const PointT<double>& scrollChange);
+    void ScrollContentByDrag(LControl& parent, const PointT<double>& displacement,
+                             const RCPtr<LControl>& hold);
+    // Mode 1 over a drop target: the target's own auto-scroll zones.
+    void AskDropTargetToScroll(const PointT<double>& inWindow, const RCPtr<LControl>& hold,
+                               AutoScrollAsk& ask);
     void SendSiblingKeyTo(const RCPtr<LNotificationClient>& client, const RCPtr<LNotification>& notification);
     int32_t RegisterForIdle(const RCPtr<IRootWindow>& window);
     void FinishSetFocusAfterHide();
@@ -470,6 +489,21 @@ private:
     void ResetChildOrderIfParent();
     void ApplyDescriptorFirst(const RCPtr<LControlDescriptor>& descriptor);
     void ApplyDescriptorAgain(const RCPtr<LControlDescriptor>& descriptor);
+    // The descriptor's steps. No children, an empty frame laid out again, the first look and
+    // the conditions taken afresh.
+    void LayOutAfresh();
+    // A root control: the window's rect (or the initial one the control asks for) as absolute
+    // placements.
+    void PlaceAtWindowRect();
+    // A new descriptor changes visibility through SetVisible and never the enabled state.
+    void KeepVisibleAndEnabled(bool wasVisible, bool wasEnabled);
+    // NOT_FOCUSABLE, else a negative tab stop.
+    void ApplyFocusability(const RCPtr<LControlDescriptor>& descriptor);
+    // Attaches the children set aside that the descriptor still names, with their new
+    // descriptors; whether any was.
+    bool ReattachChildren(const RCPtr<LControlDescriptor>& descriptor, RCPtrArray<LControl, 1, 0>& setAside);
+    // A root control: fills the window's client area.
+    void FillWindowClient();
     void RebuildLooks(const RCPtr<LControlDescriptor>& descriptor);
     void ApplySkinFont(const RCPtr<LControlDescriptor>& descriptor);
     void CountSelfAsUnclipped();

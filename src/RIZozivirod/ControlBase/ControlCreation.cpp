@@ -101,6 +101,10 @@ void LControl::ApplyDescriptorFirst(const RCPtr<LControlDescriptor>& descriptor)
     }
     CountSelfAsUnclipped();
     // The children set aside here are none at the first application.
+    LayOutAfresh();
+}
+
+void LControl::LayOutAfresh() {
     mChildren.Clear();
     mFrame = {};
     UpdateLayout();
@@ -118,42 +122,12 @@ void LControl::ApplyDescriptorAgain(const RCPtr<LControlDescriptor>& descriptor)
 
     mDescriptor = descriptor;
     mLayout = descriptor->GetLayout() ? descriptor->GetLayout()->Clone() : LLayoutDescriptor::Create();
-
     if (mRootWindow) {
         mLayout->visible = true;
-        const RectT<int32_t> window = mRootWindow->GetRect();
-        RectT<double> rect{Int32ToDouble(window.x), Int32ToDouble(window.y), mFrame.width, mFrame.height};
-        if (GetInitialWindowRect(rect) == 1) {
-            mRootWindow->SetRect(rect.Round());
-        }
-        LLayoutDescriptor::Placement xPlacement = mLayout->xPlacement;
-        LLayoutDescriptor::Placement yPlacement = mLayout->yPlacement;
-        LLayoutDescriptor::Size xSize = mLayout->xSize;
-        LLayoutDescriptor::Size ySize = mLayout->ySize;
-        xPlacement.factor = 0;
-        xPlacement.offset = rect.x;
-        yPlacement.factor = 0;
-        yPlacement.offset = rect.y;
-        xSize.factor = 0;
-        xSize.offset = rect.width;
-        ySize.factor = 0;
-        ySize.offset = rect.height;
-        SetPlacements(xPlacement, xSize, yPlacement, ySize);
+        PlaceAtWindowRect();
     }
-
-    if (mLayout->visible != wasVisible) {
-        const bool newVisible = mLayout->visible;
-        mLayout->visible = wasVisible;
-        SetVisible(newVisible);
-    }
-    mLayout->enabled = wasEnabled;
-
-    bool notFocusable = false;
-    if (ReadBoolParam(descriptor->GetCreateParams(), u"NOT_FOCUSABLE", notFocusable)) {
-        SetNotFocusable(notFocusable);
-    } else {
-        SetNotFocusable(mLayout->tabStop < 0);
-    }
+    KeepVisibleAndEnabled(wasVisible, wasEnabled);
+    ApplyFocusability(descriptor);
 
     RebuildLooks(descriptor);
     ApplySkinFont(descriptor);
@@ -167,14 +141,60 @@ void LControl::ApplyDescriptorAgain(const RCPtr<LControlDescriptor>& descriptor)
     for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         setAside.Add(mChildren.GetAt(i, kOrderCreation));
     }
-    mChildren.Clear();
-    mFrame = {};
-    UpdateLayout();
-    SelectLook(0);
-    mConditionsParam->previous = mConditionsParam->current;
-    mConditionsParam->current = GetConditions();
-    mConditionsParam->origin = mDragOrigin;
+    LayOutAfresh();
+    if (ReattachChildren(descriptor, setAside)) {
+        UpdateLayout();
+    }
+    UpdateConditions();
 
+    PostInitialize();
+    mChildren.MarkStale();
+    if (mRootWindow) {
+        FillWindowClient();
+    }
+}
+
+void LControl::PlaceAtWindowRect() {
+    const RectT<int32_t> window = mRootWindow->GetRect();
+    RectT<double> rect{Int32ToDouble(window.x), Int32ToDouble(window.y), mFrame.width, mFrame.height};
+    if (GetInitialWindowRect(rect) == 1) {
+        mRootWindow->SetRect(rect.Round());
+    }
+    LLayoutDescriptor::Placement xPlacement = mLayout->xPlacement;
+    LLayoutDescriptor::Placement yPlacement = mLayout->yPlacement;
+    LLayoutDescriptor::Size xSize = mLayout->xSize;
+    LLayoutDescriptor::Size ySize = mLayout->ySize;
+    xPlacement.factor = 0;
+    xPlacement.offset = rect.x;
+    yPlacement.factor = 0;
+    yPlacement.offset = rect.y;
+    xSize.factor = 0;
+    xSize.offset = rect.width;
+    ySize.factor = 0;
+    ySize.offset = rect.height;
+    SetPlacements(xPlacement, xSize, yPlacement, ySize);
+}
+
+void LControl::KeepVisibleAndEnabled(bool wasVisible, bool wasEnabled) {
+    if (mLayout->visible != wasVisible) {
+        const bool newVisible = mLayout->visible;
+        mLayout->visible = wasVisible;
+        SetVisible(newVisible);
+    }
+    mLayout->enabled = wasEnabled;
+}
+
+void LControl::ApplyFocusability(const RCPtr<LControlDescriptor>& descriptor) {
+    bool notFocusable = false;
+    if (ReadBoolParam(descriptor->GetCreateParams(), u"NOT_FOCUSABLE", notFocusable)) {
+        SetNotFocusable(notFocusable);
+    } else {
+        SetNotFocusable(mLayout->tabStop < 0);
+    }
+}
+
+bool LControl::ReattachChildren(const RCPtr<LControlDescriptor>& descriptor,
+                                RCPtrArray<LControl, 1, 0>& setAside) {
     mReapplying = true;
     bool attached = false;
     const LControlDescriptor::ChildList& children = descriptor->GetChildren();
@@ -191,34 +211,28 @@ void LControl::ApplyDescriptorAgain(const RCPtr<LControlDescriptor>& descriptor)
         }
     }
     mReapplying = false;
-    if (attached) {
-        UpdateLayout();
-    }
-    UpdateConditions();
+    return attached;
+}
 
-    PostInitialize();
-    mChildren.MarkStale();
-
-    if (mRootWindow) {
-        LLayoutDescriptor::Placement xPlacement = mLayout->xPlacement;
-        LLayoutDescriptor::Placement yPlacement = mLayout->yPlacement;
-        LLayoutDescriptor::Size xSize = mLayout->xSize;
-        LLayoutDescriptor::Size ySize = mLayout->ySize;
-        for (LLayoutDescriptor::Placement* placement : {&xPlacement, &yPlacement}) {
-            placement->anchor = 0;
-            placement->reference = PlacementReference::kClient;
-            placement->factor = 0;
-            placement->offset = 0;
-        }
-        for (LLayoutDescriptor::Size* size : {&xSize, &ySize}) {
-            size->reference = SizeReference::kClient;
-            size->factor = 1;
-            size->offset = 0;
-        }
-        SetPlacements(xPlacement, xSize, yPlacement, ySize);
-        UpdateLayout();
-        InvalidateRect({0, 0, mFrame.width, mFrame.height}, mLayout->clipToParent);
+void LControl::FillWindowClient() {
+    LLayoutDescriptor::Placement xPlacement = mLayout->xPlacement;
+    LLayoutDescriptor::Placement yPlacement = mLayout->yPlacement;
+    LLayoutDescriptor::Size xSize = mLayout->xSize;
+    LLayoutDescriptor::Size ySize = mLayout->ySize;
+    for (LLayoutDescriptor::Placement* placement : {&xPlacement, &yPlacement}) {
+        placement->anchor = 0;
+        placement->reference = PlacementReference::kClient;
+        placement->factor = 0;
+        placement->offset = 0;
     }
+    for (LLayoutDescriptor::Size* size : {&xSize, &ySize}) {
+        size->reference = SizeReference::kClient;
+        size->factor = 1;
+        size->offset = 0;
+    }
+    SetPlacements(xPlacement, xSize, yPlacement, ySize);
+    UpdateLayout();
+    InvalidateRect({0, 0, mFrame.width, mFrame.height}, mLayout->clipToParent);
 }
 
 int32_t LControl::CreateChildren(const RCPtr<LControlDescriptor>& descriptor) {

@@ -25,6 +25,41 @@ bool IsDockedPlacement(const LControl& control, int32_t axis) {
     return layout && (axis == 0 ? layout->xDocked : layout->yDocked);
 }
 
+// One axis of a drag inside the parent's view: a displacement d within the auto-scroll zone at
+// the edge of the view the pointer is nearer to asks for scrolling, by how far it reaches into
+// the zone (negative towards the start). The zone narrows by what the allowed range leaves
+// beyond the view.
+void AskAtViewEdge(double pointer, double d, double minD, double maxD, double viewStart, double viewLength,
+                   double allowedStart, double allowedLength, bool& ask, double& overshoot) {
+    if (pointer >= viewStart + viewLength / 2) {
+        const double zone =
+            std::clamp(kZone + (viewStart + viewLength - (allowedStart + allowedLength)), 0.0, kZone);
+        if (d > maxD - zone) {
+            ask = true;
+            overshoot = d - (maxD - zone);
+        }
+    } else {
+        const double zone = std::clamp(kZone - (viewStart - allowedStart), 0.0, kZone);
+        if (d < minD + zone) {
+            ask = true;
+            overshoot = -((minD + zone) - d);
+        }
+    }
+}
+
+// One axis of a drop target's client area: the pointer at position within the zone at its end
+// (when the target scrolls that way) or at its start asks for scrolling.
+void AskAtClientEdge(bool towardsEnd, bool towardsStart, double position, double length, bool& ask,
+                     double& overshoot) {
+    if (towardsEnd && position > length - kZone) {
+        ask = true;
+        overshoot = position - (length - kZone);
+    } else if (towardsStart && position < kZone) {
+        ask = true;
+        overshoot = -(kZone - position);
+    }
+}
+
 }  // namespace
 
 struct LControl::DragSnapshot {
@@ -120,186 +155,178 @@ int32_t LControl::DragBy(const RCPtr<LPointWithModifiersParam>& param) {
     // The pointer in the window, taken before the control moves under it.
     const PointT<double> origin = GetRectInWindow();
     const PointT<double> inWindow{origin.x + param->x, origin.y + param->y};
-    double dx = mFrame.x + param->x - mDragOrigin.x;
-    double dy = mFrame.y + param->y - mDragOrigin.y;
-    bool asks[2] = {false, false};
-    double overshoot[2] = {0, 0};
+    PointT<double> displacement{mFrame.x + param->x - mDragOrigin.x, mFrame.y + param->y - mDragOrigin.y};
+    AutoScrollAsk ask;
     if (mDragMode >= 2 && mDragMode <= 6) {
-        RectT<double> view;
-        parent->GetViewRect(view);
-        view.x += parent->mScrollOffset.x;
-        view.y += parent->mScrollOffset.y;
-        RectT<double> allowed = view;
-        ConstrainDragRect(allowed);
-        double minX = allowed.x - mDragOrigin.x;
-        double maxX = allowed.x + allowed.width - mDragOrigin.x;
-        double minY = allowed.y - mDragOrigin.y;
-        double maxY = allowed.y + allowed.height - mDragOrigin.y;
-        if (mDragMode == 4 || mDragMode == 5) {
-            if ((mDragEdges & 4) != 0) {
-                minX = std::max(minX, 1 - snapshot.size.x);
-            }
-            if ((mDragEdges & 8) != 0) {
-                maxX = std::min(maxX, snapshot.size.x - 1);
-            }
-            if ((mDragEdges & 0x20) != 0) {
-                minY = std::max(minY, 1 - snapshot.size.y);
-            }
-            if ((mDragEdges & 0x10) != 0) {
-                maxY = std::min(maxY, snapshot.size.y - 1);
-            }
-        }
-        if (mDragMode == 3 || mDragMode == 5) {
-            const double pointerX = mFrame.x + param->x;
-            const double pointerY = mFrame.y + param->y;
-            if ((mDragEdges & (1 | 4 | 8)) != 0) {
-                if (pointerX >= view.x + view.width / 2) {
-                    const double zone =
-                        std::clamp(kZone + (view.x + view.width - (allowed.x + allowed.width)), 0.0, kZone);
-                    if (dx > maxX - zone) {
-                        asks[0] = true;
-                        overshoot[0] = dx - (maxX - zone);
-                    }
-                } else {
-                    const double zone = std::clamp(kZone - (view.x - allowed.x), 0.0, kZone);
-                    if (dx < minX + zone) {
-                        asks[0] = true;
-                        overshoot[0] = -((minX + zone) - dx);
-                    }
-                }
-            }
-            if ((mDragEdges & (2 | 0x10 | 0x20)) != 0) {
-                if (pointerY >= view.y + view.height / 2) {
-                    const double zone =
-                        std::clamp(kZone + (view.y + view.height - (allowed.y + allowed.height)), 0.0, kZone);
-                    if (dy > maxY - zone) {
-                        asks[1] = true;
-                        overshoot[1] = dy - (maxY - zone);
-                    }
-                } else {
-                    const double zone = std::clamp(kZone - (view.y - allowed.y), 0.0, kZone);
-                    if (dy < minY + zone) {
-                        asks[1] = true;
-                        overshoot[1] = -((minY + zone) - dy);
-                    }
-                }
-            }
-        }
-        if (mDragMode <= 5) {
-            const double cx = std::clamp(dx, minX, std::max(minX, maxX));
-            const double cy = std::clamp(dy, minY, std::max(minY, maxY));
-            if (cx != dx) {
-                asks[0] = false;
-            }
-            if (cy != dy) {
-                asks[1] = false;
-            }
-            dx = cx;
-            dy = cy;
-        }
+        ConstrainDragDisplacement(*parent, PointT<double>{mFrame.x + param->x, mFrame.y + param->y},
+                                  displacement, ask);
     }
-    const PointT<double> current{dx, dy};
     const PointT<double> scrollChange{parent->mScrollOffset.x - snapshot.parentOffset.x,
                                       parent->mScrollOffset.y - snapshot.parentOffset.y};
     if (mDragMode >= 1 && mDragMode <= 3) {
-        mDragDisplacement = current;
-        for (int32_t axis = 0; axis < 2; ++axis) {
-            if ((mDragEdges & (axis == 0 ? 1u : 2u)) == 0) {
-                continue;
-            }
-            LLayoutDescriptor::Placement placement;
-            LLayoutDescriptor::Size size;
-            GetPlacement(axis, placement, size);
-            placement.offset =
-                snapshot.position[axis] + (axis == 0 ? dx : dy) -
-                (IsDockedPlacement(*this, axis) ? (axis == 0 ? scrollChange.x : scrollChange.y) : 0.0);
-            SetPlacement(axis, placement, size);
-        }
+        MoveByDrag(displacement, scrollChange);
     } else if (mDragMode == 4 || mDragMode == 5) {
-        mDragDisplacement = current;
-        for (int32_t axis = 0; axis < 2; ++axis) {
-            const uint32_t growEdge = axis == 0 ? 4u : 0x20u;
-            const uint32_t moveEdge = axis == 0 ? 8u : 0x10u;
-            const double d = axis == 0 ? dx : dy;
-            if ((mDragEdges & (growEdge | moveEdge)) == 0) {
-                continue;
-            }
-            LLayoutDescriptor::Placement placement;
-            LLayoutDescriptor::Size size;
-            GetPlacement(axis, placement, size);
-            if ((mDragEdges & growEdge) != 0) {
-                size.offset = snapshot.extent[axis] + d;
-            } else {
-                placement.offset =
-                    snapshot.position[axis] + d -
-                    (IsDockedPlacement(*this, axis) ? (axis == 0 ? scrollChange.x : scrollChange.y) : 0.0);
-                size.offset = snapshot.extent[axis] - d;
-            }
-            SetPlacement(axis, placement, size);
-        }
+        ResizeByDrag(displacement, scrollChange);
     } else if (mDragMode == 6) {
-        RectT<double> range;
-        parent->GetScrollRange(range, hold);
-        const double dt = static_cast<double>(static_cast<uint32_t>(mMoveTime - mPreviousMoveTime)) / 1000.0;
-        if (dt > 0) {
-            PointT<double> offset = mScrollOffset;
-            bool moved = false;
-            for (int32_t axis = 0; axis < 2; ++axis) {
-                const double movement =
-                    axis == 0 ? mDragDisplacement.x - current.x : mDragDisplacement.y - current.y;
-                ScrollAxis& state = mScrollAxes[axis];
-                const double velocity = movement / dt;
-                state.velocity = state.velocity != 0 && dt < 0.2 ? (state.velocity + velocity) / 2 : velocity;
-                if ((mDragEdges & (axis == 0 ? 1u : 2u)) != 0 && movement != 0) {
-                    double& value = axis == 0 ? offset.x : offset.y;
-                    const double start = axis == 0 ? range.x : range.y;
-                    const double length = axis == 0 ? range.width : range.height;
-                    value = std::clamp(value + movement, start, std::max(start, start + length));
-                    moved = true;
-                }
-            }
-            if (moved) {
-                SetScrollOffset(offset);
-            }
-            mDragDisplacement = current;
-        }
+        ScrollContentByDrag(*parent, displacement, hold);
     }
     if (mDragMode == 1) {
         TrackDropTarget(inWindow);
         if (snapshot.dropTarget) {
-            const uint32_t bits = snapshot.dropTarget->GetDragData(hold);
-            if (bits != 0) {
-                const RCPtr<LControl>& target = snapshot.dropTarget;
-                const PointT<double> local = target->MapPointFrom(nullptr, inWindow);
-                const RectT<double> client = target->GetClientRect(-1);
-                const double x = local.x - client.x;
-                const double y = local.y - client.y;
-                if ((bits & 4) != 0 && x > client.width - kZone) {
-                    asks[0] = true;
-                    overshoot[0] = x - (client.width - kZone);
-                } else if ((bits & 8) != 0 && x < kZone) {
-                    asks[0] = true;
-                    overshoot[0] = -(kZone - x);
-                }
-                if ((bits & 0x20) != 0 && y > client.height - kZone) {
-                    asks[1] = true;
-                    overshoot[1] = y - (client.height - kZone);
-                } else if ((bits & 0x10) != 0 && y < kZone) {
-                    asks[1] = true;
-                    overshoot[1] = -(kZone - y);
-                }
-            }
+            AskDropTargetToScroll(inWindow, hold, ask);
         }
         if (snapshot.dropTarget) {
             RCPtr<LControl> target = snapshot.dropTarget;
-            RequestAutoScroll(target.Get(), asks, overshoot);
+            RequestAutoScroll(target.Get(), ask.asks, ask.overshoot);
         }
     } else if (mDragMode == 3 || mDragMode == 5) {
-        RequestAutoScroll(parent.Get(), asks, overshoot);
+        RequestAutoScroll(parent.Get(), ask.asks, ask.overshoot);
     }
     OnDragMoved(param);
     snapshot.inDrag = false;
     return S_OK;
+}
+
+void LControl::ConstrainDragDisplacement(LControl& parent, const PointT<double>& pointer,
+                                         PointT<double>& displacement, AutoScrollAsk& ask) {
+    const DragSnapshot& snapshot = Snapshot();
+    RectT<double> view;
+    parent.GetViewRect(view);
+    view.x += parent.mScrollOffset.x;
+    view.y += parent.mScrollOffset.y;
+    RectT<double> allowed = view;
+    ConstrainDragRect(allowed);
+    double minX = allowed.x - mDragOrigin.x;
+    double maxX = allowed.x + allowed.width - mDragOrigin.x;
+    double minY = allowed.y - mDragOrigin.y;
+    double maxY = allowed.y + allowed.height - mDragOrigin.y;
+    if (mDragMode == 4 || mDragMode == 5) {
+        // A resized control keeps at least one pixel.
+        if ((mDragEdges & 4) != 0) {
+            minX = std::max(minX, 1 - snapshot.size.x);
+        }
+        if ((mDragEdges & 8) != 0) {
+            maxX = std::min(maxX, snapshot.size.x - 1);
+        }
+        if ((mDragEdges & 0x20) != 0) {
+            minY = std::max(minY, 1 - snapshot.size.y);
+        }
+        if ((mDragEdges & 0x10) != 0) {
+            maxY = std::min(maxY, snapshot.size.y - 1);
+        }
+    }
+    if (mDragMode == 3 || mDragMode == 5) {
+        if ((mDragEdges & (1 | 4 | 8)) != 0) {
+            AskAtViewEdge(pointer.x, displacement.x, minX, maxX, view.x, view.width, allowed.x, allowed.width,
+                          ask.asks[0], ask.overshoot[0]);
+        }
+        if ((mDragEdges & (2 | 0x10 | 0x20)) != 0) {
+            AskAtViewEdge(pointer.y, displacement.y, minY, maxY, view.y, view.height, allowed.y,
+                          allowed.height, ask.asks[1], ask.overshoot[1]);
+        }
+    }
+    if (mDragMode <= 5) {
+        // A displacement held at a bound asks for no scrolling on its axis.
+        const double cx = std::clamp(displacement.x, minX, std::max(minX, maxX));
+        const double cy = std::clamp(displacement.y, minY, std::max(minY, maxY));
+        if (cx != displacement.x) {
+            ask.asks[0] = false;
+        }
+        if (cy != displacement.y) {
+            ask.asks[1] = false;
+        }
+        displacement = {cx, cy};
+    }
+}
+
+double LControl::DockedScrollChange(int32_t axis, const PointT<double>& scrollChange) const {
+    return IsDockedPlacement(*this, axis) ? (axis == 0 ? scrollChange.x : scrollChange.y) : 0.0;
+}
+
+void LControl::MoveByDrag(const PointT<double>& displacement, const PointT<double>& scrollChange) {
+    const DragSnapshot& snapshot = Snapshot();
+    mDragDisplacement = displacement;
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        if ((mDragEdges & (axis == 0 ? 1u : 2u)) == 0) {
+            continue;
+        }
+        LLayoutDescriptor::Placement placement;
+        LLayoutDescriptor::Size size;
+        GetPlacement(axis, placement, size);
+        placement.offset = snapshot.position[axis] + (axis == 0 ? displacement.x : displacement.y) -
+                           DockedScrollChange(axis, scrollChange);
+        SetPlacement(axis, placement, size);
+    }
+}
+
+void LControl::ResizeByDrag(const PointT<double>& displacement, const PointT<double>& scrollChange) {
+    const DragSnapshot& snapshot = Snapshot();
+    mDragDisplacement = displacement;
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        const uint32_t growEdge = axis == 0 ? 4u : 0x20u;
+        const uint32_t moveEdge = axis == 0 ? 8u : 0x10u;
+        const double d = axis == 0 ? displacement.x : displacement.y;
+        if ((mDragEdges & (growEdge | moveEdge)) == 0) {
+            continue;
+        }
+        LLayoutDescriptor::Placement placement;
+        LLayoutDescriptor::Size size;
+        GetPlacement(axis, placement, size);
+        if ((mDragEdges & growEdge) != 0) {
+            size.offset = snapshot.extent[axis] + d;
+        } else {
+            placement.offset = snapshot.position[axis] + d - DockedScrollChange(axis, scrollChange);
+            size.offset = snapshot.extent[axis] - d;
+        }
+        SetPlacement(axis, placement, size);
+    }
+}
+
+void LControl::ScrollContentByDrag(LControl& parent, const PointT<double>& displacement,
+                                   const RCPtr<LControl>& hold) {
+    RectT<double> range;
+    parent.GetScrollRange(range, hold);
+    const double dt = static_cast<double>(static_cast<uint32_t>(mMoveTime - mPreviousMoveTime)) / 1000.0;
+    if (dt <= 0) {
+        return;
+    }
+    PointT<double> offset = mScrollOffset;
+    bool moved = false;
+    for (int32_t axis = 0; axis < 2; ++axis) {
+        const double movement =
+            axis == 0 ? mDragDisplacement.x - displacement.x : mDragDisplacement.y - displacement.y;
+        ScrollAxis& state = mScrollAxes[axis];
+        // The release's kinetic speed: the mean of this move's and the last one's when they follow
+        // closely.
+        const double velocity = movement / dt;
+        state.velocity = state.velocity != 0 && dt < 0.2 ? (state.velocity + velocity) / 2 : velocity;
+        if ((mDragEdges & (axis == 0 ? 1u : 2u)) != 0 && movement != 0) {
+            double& value = axis == 0 ? offset.x : offset.y;
+            const double start = axis == 0 ? range.x : range.y;
+            const double length = axis == 0 ? range.width : range.height;
+            value = std::clamp(value + movement, start, std::max(start, start + length));
+            moved = true;
+        }
+    }
+    if (moved) {
+        SetScrollOffset(offset);
+    }
+    mDragDisplacement = displacement;
+}
+
+void LControl::AskDropTargetToScroll(const PointT<double>& inWindow, const RCPtr<LControl>& hold,
+                                     AutoScrollAsk& ask) {
+    const RCPtr<LControl>& target = Snapshot().dropTarget;
+    const uint32_t bits = target->GetDragData(hold);
+    if (bits == 0) {
+        return;
+    }
+    const PointT<double> local = target->MapPointFrom(nullptr, inWindow);
+    const RectT<double> client = target->GetClientRect(-1);
+    AskAtClientEdge((bits & 4) != 0, (bits & 8) != 0, local.x - client.x, client.width, ask.asks[0],
+                    ask.overshoot[0]);
+    AskAtClientEdge((bits & 0x20) != 0, (bits & 0x10) != 0, local.y - client.y, client.height, ask.asks[1],
+                    ask.overshoot[1]);
 }
 
 void LControl::RequestAutoScroll(LControl* scroller, const bool asks[2], const double overshoot[2]) {

@@ -151,6 +151,14 @@ private:
     void ShowCaretNow();
     int32_t PasteText(const WString& text);
     static RCPtr<LClipboard> GetClipboard();
+    // HandleKeyDown's steps. A typed character (filtered); then a key of the key table (its
+    // modifiers and virtual key) that moves the caret, extends the selection or deletes, false
+    // for another key; last whether any other key goes on to the parent.
+    int32_t TypeCharacter(WChar c);
+    bool MoveCaretByKey(uint32_t key, int32_t length);
+    bool ExtendSelectionByKey(uint32_t key, int32_t length);
+    bool DeleteByKey(uint32_t key, int32_t length);
+    static bool PassesKeyOn(uint32_t code);
 
     WString mCharacterFilter;
     bool mFilterInclusive = true;

@@ -117,34 +117,71 @@ int32_t LTextBox::HandleKeyDown(const RCPtr<LKeyParam>& param) {
         if ((code & KeyCode::kDownBit) != 0) {
             return S_OK;  // a key event without a key
         }
-        const WChar c = param->key.GetCharacter();
-        if (!IsPrintableCharacter(c)) {
-            return 1;
-        }
-        if (!mCharacterFilter.IsEmpty()) {
-            const bool inFilter = mCharacterFilter.Find(WString(c)) >= 0;
-            if (inFilter != mFilterInclusive) {
-                return S_OK;
-            }
-        }
-        InsertCharacter(c);
-        return S_OK;
+        return TypeCharacter(param->key.GetCharacter());
     }
     const int32_t length = GetTextLength();
     // The extra bit (keys of the extended block) does not change what a key means here.
-    switch (code & ~KeyCode::kExtraBit) {
+    const uint32_t key = code & ~KeyCode::kExtraBit;
+    if (MoveCaretByKey(key, length) || ExtendSelectionByKey(key, length) || DeleteByKey(key, length)) {
+        return S_OK;
+    }
+    if (key == kTextKeyEnter) {
+        return Validate()->accepted ? 1 : S_OK;
+    }
+    return PassesKeyOn(code) ? 1 : S_OK;
+}
+
+int32_t LTextBox::TypeCharacter(WChar c) {
+    if (!IsPrintableCharacter(c)) {
+        return 1;
+    }
+    if (!mCharacterFilter.IsEmpty()) {
+        const bool inFilter = mCharacterFilter.Find(WString(c)) >= 0;
+        if (inFilter != mFilterInclusive) {
+            return S_OK;
+        }
+    }
+    InsertCharacter(c);
+    return S_OK;
+}
+
+bool LTextBox::MoveCaretByKey(uint32_t key, int32_t length) {
+    switch (key) {
         case kTextKeyLeft:
             ClearSelection();
             if (mCaret > 0) {
                 SetCaretPosition(mCaret - 1, false);
             }
-            return S_OK;
+            return true;
         case kTextKeyRight:
             ClearSelection();
             if (mCaret < length) {
                 SetCaretPosition(mCaret + 1, false);
             }
-            return S_OK;
+            return true;
+        case kTextCtrl | kTextKeyLeft:
+            ClearSelection();
+            SetCaretPosition(FindPreviousWordStart(), false);
+            return true;
+        case kTextCtrl | kTextKeyRight:
+            ClearSelection();
+            SetCaretPosition(FindNextWordStart(), false);
+            return true;
+        case kTextKeyHome:
+            ClearSelection();
+            SetCaretPosition(0, false);
+            return true;
+        case kTextKeyEnd:
+            ClearSelection();
+            SetCaretPosition(length, false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool LTextBox::ExtendSelectionByKey(uint32_t key, int32_t length) {
+    switch (key) {
         case kTextShift | kTextKeyLeft:
             if (mCaret > 0) {
                 const int32_t anchor = mAnchor;
@@ -159,7 +196,7 @@ int32_t LTextBox::HandleKeyDown(const RCPtr<LKeyParam>& param) {
                 }
                 SetCaretPosition(mCaret - 1, false);
             }
-            return S_OK;
+            return true;
         case kTextShift | kTextKeyRight:
             if (mCaret < length) {
                 const int32_t anchor = mAnchor;
@@ -174,75 +211,61 @@ int32_t LTextBox::HandleKeyDown(const RCPtr<LKeyParam>& param) {
                 }
                 SetCaretPosition(mCaret + 1, false);
             }
-            return S_OK;
-        case kTextCtrl | kTextKeyLeft:
-            ClearSelection();
-            SetCaretPosition(FindPreviousWordStart(), false);
-            return S_OK;
-        case kTextCtrl | kTextKeyRight:
-            ClearSelection();
-            SetCaretPosition(FindNextWordStart(), false);
-            return S_OK;
+            return true;
         case kTextCtrl | kTextShift | kTextKeyLeft:
             SelectTo(FindPreviousWordStart());
-            return S_OK;
+            return true;
         case kTextCtrl | kTextShift | kTextKeyRight:
             SelectTo(FindNextWordStart());
-            return S_OK;
-        case kTextKeyHome:
-            ClearSelection();
-            SetCaretPosition(0, false);
-            return S_OK;
-        case kTextKeyEnd:
-            ClearSelection();
-            SetCaretPosition(length, false);
-            return S_OK;
+            return true;
         case kTextShift | kTextKeyHome:
             if (mCaret > 0) {
                 SetSelection(0, mAnchor, mAnchor);
                 SetCaretPosition(0, false);
             }
-            return S_OK;
+            return true;
         case kTextShift | kTextKeyEnd:
             if (mCaret < length) {
                 SetSelection(mAnchor, length - mAnchor, mAnchor);
                 SetCaretPosition(length, false);
             }
-            return S_OK;
-        case kTextKeyBackspace:
-        case kTextShift | kTextKeyDelete:
-            if (HasSelection()) {
-                DeleteRange(mSelectionStart, mSelectionLength);
-            } else if (mCaret > 0) {
-                DeleteRange(mCaret - 1, 1);
-            }
-            return S_OK;
-        case kTextKeyDelete:
-            if (HasSelection()) {
-                DeleteRange(mSelectionStart, mSelectionLength);
-            } else if (mCaret < length) {
-                DeleteRange(mCaret, 1);
-            }
-            return S_OK;
-        case kTextCtrl | kTextKeyDelete:
-            if (HasSelection()) {
-                DeleteRange(mSelectionStart, mSelectionLength);
-            } else {
-                DeleteRange(mCaret, length - mCaret);
-            }
-            return S_OK;
-        case kTextKeyEnter:
-            return Validate()->accepted ? 1 : S_OK;
+            return true;
         default:
-            break;
+            return false;
     }
+}
+
+bool LTextBox::DeleteByKey(uint32_t key, int32_t length) {
+    if (key != kTextKeyBackspace && key != (kTextShift | kTextKeyDelete) && key != kTextKeyDelete &&
+        key != (kTextCtrl | kTextKeyDelete)) {
+        return false;
+    }
+    if (HasSelection()) {
+        DeleteRange(mSelectionStart, mSelectionLength);
+    } else if (key == kTextKeyBackspace || key == (kTextShift | kTextKeyDelete)) {
+        // Backspace, and Shift+Delete like it.
+        if (mCaret > 0) {
+            DeleteRange(mCaret - 1, 1);
+        }
+    } else if (key == kTextKeyDelete) {
+        if (mCaret < length) {
+            DeleteRange(mCaret, 1);
+        }
+    } else {
+        // Ctrl+Delete: to the end of the text.
+        DeleteRange(mCaret, length - mCaret);
+    }
+    return true;
+}
+
+bool LTextBox::PassesKeyOn(uint32_t code) {
     const uint32_t key = (code & KeyCode::kVirtualKeyMask) >> 16;
     if ((code & KeyCode::kDownBit) != 0 &&
         (key == 0x20 || (key >= 0x30 && key <= 0x39) || (key >= 0x41 && key <= 0x5A))) {
         // The character comes as its own event; with Ctrl, Alt or Cmd the chord is a shortcut.
-        return (code & (KeyCode::kCtrlBit | KeyCode::kAltBit | KeyCode::kCmdBit)) != 0 ? 1 : S_OK;
+        return (code & (KeyCode::kCtrlBit | KeyCode::kAltBit | KeyCode::kCmdBit)) != 0;
     }
-    return 1;  // the arrows up and down and every other key go on
+    return true;  // the arrows up and down and every other key go on
 }
 
 // Editing.

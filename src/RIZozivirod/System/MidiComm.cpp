@@ -20,6 +20,63 @@ bool NameContains(const WString& deviceName, const WString& asked) {
     return asked.GetLength() > 0 && deviceName.ToLower().Find(asked.ToLower()) >= 0;
 }
 
+// The first of count devices whose product name contains asked, letter case aside, with that name
+// in deviceName; count when none does (deviceName then holds the last name read).
+template <class Caps>
+uint32_t FindDeviceByName(uint32_t count, uint32_t (*getCaps)(uint32_t, Caps*, uint32_t),
+                          const WString& asked, WString& deviceName) {
+    for (uint32_t deviceId = 0; deviceId < count; ++deviceId) {
+        Caps caps{};
+        if (getCaps(deviceId, &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
+            continue;
+        }
+        deviceName = WString(caps.szPname);
+        if (NameContains(deviceName, asked)) {
+            return deviceId;
+        }
+    }
+    return count;
+}
+
+// Under the comm's lock: takes port out of ports unless somebody took it again meanwhile.
+template <class Port>
+void RemoveUnlessTakenAgain(RCPtrArray<Port, 1, 0>& ports, Port* port) {
+    if (port->GetRefCount() != port->GetInternalRefCount() + 1) {
+        return;
+    }
+    for (uint32_t i = ports.GetCount(); i-- > 0;) {
+        if (ports.GetAt(i).Get() == port) {
+            port->AddInternalReferences(-1);
+            ports.RemoveItems(i, 1);
+            return;
+        }
+    }
+}
+
+// Under the comm's lock: the port of ports whose open handle is device; null when none is.
+template <class Port, class Handle, class HandleOf>
+Port* FindPortOf(const RCPtrArray<Port, 1, 0>& ports, Handle device, HandleOf handleOf) {
+    for (uint32_t i = ports.GetCount(); i-- > 0;) {
+        Port* port = const_cast<RCPtrArray<Port, 1, 0>&>(ports).GetAt(i).Get();
+        if (port != nullptr && handleOf(*port) != nullptr && handleOf(*port) == device) {
+            return port;
+        }
+    }
+    return nullptr;
+}
+
+// The comm a driver callback is for; null when there is none, or when the message is the
+// device's last (its close), which gives back the reference the opening took. Not under the
+// comm's lock, which may go with the comm.
+LMidiComm* CallbackComm(uintptr_t instance, bool lastMessage) {
+    auto* comm = reinterpret_cast<LMidiComm*>(instance);
+    if (comm != nullptr && lastMessage) {
+        comm->Release();
+        return nullptr;
+    }
+    return comm;
+}
+
 }  // namespace
 
 // ---- notification data ----
@@ -208,63 +265,26 @@ void LMidiComm::Queue(const RCPtr<LMidiCaptureNotificationData>& data) {
 
 void LMidiComm::RemoveCapturePort(LMidiCapturePort* port) {
     CAutoLock guard(lock);
-    // Somebody took the port again meanwhile: it stays.
-    if (port->GetRefCount() != port->GetInternalRefCount() + 1) {
-        return;
-    }
-    for (uint32_t i = capturePorts.GetCount(); i-- > 0;) {
-        if (capturePorts.GetAt(i).Get() == port) {
-            port->AddInternalReferences(-1);
-            capturePorts.RemoveItems(i, 1);
-            return;
-        }
-    }
+    RemoveUnlessTakenAgain(capturePorts, port);
 }
 
 void LMidiComm::RemoveRenderPort(LMidiRenderPort* port) {
     CAutoLock guard(lock);
-    if (port->GetRefCount() != port->GetInternalRefCount() + 1) {
-        return;
-    }
-    for (uint32_t i = renderPorts.GetCount(); i-- > 0;) {
-        if (renderPorts.GetAt(i).Get() == port) {
-            port->AddInternalReferences(-1);
-            renderPorts.RemoveItems(i, 1);
-            return;
-        }
-    }
+    RemoveUnlessTakenAgain(renderPorts, port);
 }
 
 LMidiCapturePort* LMidiComm::FindCapturePort(HMIDIIN device) const {
-    for (uint32_t i = capturePorts.GetCount(); i-- > 0;) {
-        LMidiCapturePort* port = const_cast<LMidiComm*>(this)->capturePorts.GetAt(i).Get();
-        if (port != nullptr && port->handle != nullptr && port->handle == device) {
-            return port;
-        }
-    }
-    return nullptr;
+    return FindPortOf(capturePorts, device, [](const LMidiCapturePort& port) { return port.handle; });
 }
 
 LMidiRenderPort* LMidiComm::FindRenderPort(HMIDIOUT device) const {
-    for (uint32_t i = renderPorts.GetCount(); i-- > 0;) {
-        LMidiRenderPort* port = const_cast<LMidiComm*>(this)->renderPorts.GetAt(i).Get();
-        if (port != nullptr && port->handle != nullptr && port->handle == device) {
-            return port;
-        }
-    }
-    return nullptr;
+    return FindPortOf(renderPorts, device, [](const LMidiRenderPort& port) { return port.handle; });
 }
 
 void LMidiComm::MidiInProc(HMIDIIN device, uint32_t message, uintptr_t instance, uintptr_t param1,
                            uintptr_t param2) {
-    auto* comm = reinterpret_cast<LMidiComm*>(instance);
+    LMidiComm* comm = CallbackComm(instance, message == MIM_CLOSE);
     if (comm == nullptr) {
-        return;
-    }
-    if (message == MIM_CLOSE) {
-        // The last callback of the device: the reference its opening took goes. Not under the
-        // lock, which may go with the comm.
-        comm->Release();
         return;
     }
     CAutoLock guard(comm->lock);
@@ -302,12 +322,8 @@ void LMidiComm::MidiInProc(HMIDIIN device, uint32_t message, uintptr_t instance,
 
 void LMidiComm::MidiOutProc(HMIDIOUT device, uint32_t message, uintptr_t instance, uintptr_t /*param1*/,
                             uintptr_t /*param2*/) {
-    auto* comm = reinterpret_cast<LMidiComm*>(instance);
+    LMidiComm* comm = CallbackComm(instance, message == MOM_CLOSE);
     if (comm == nullptr) {
-        return;
-    }
-    if (message == MOM_CLOSE) {
-        comm->Release();
         return;
     }
     CAutoLock guard(comm->lock);
@@ -348,17 +364,7 @@ bool LMidiCapturePort::MatchesName(const WString& asked) const {
 uint32_t LMidiCapturePort::Open() {
     Close();
     const uint32_t count = midiInGetNumDevs();
-    uint32_t deviceId = 0;
-    for (; deviceId < count; ++deviceId) {
-        MIDIINCAPS caps{};
-        if (midiInGetDevCaps(deviceId, &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
-            continue;
-        }
-        deviceName = WString(caps.szPname);
-        if (MatchesName(name)) {
-            break;
-        }
-    }
+    const uint32_t deviceId = FindDeviceByName<MIDIINCAPS>(count, &midiInGetDevCaps, name, deviceName);
     if (deviceId == count) {
         return MMSYSERR_NODRIVER;
     }
@@ -505,17 +511,7 @@ uint32_t LMidiRenderPort::Open() {
         handle = nullptr;
     }
     const uint32_t count = midiOutGetNumDevs();
-    uint32_t deviceId = 0;
-    for (; deviceId < count; ++deviceId) {
-        MIDIOUTCAPS caps{};
-        if (midiOutGetDevCaps(deviceId, &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
-            continue;
-        }
-        deviceName = WString(caps.szPname);
-        if (MatchesName(name)) {
-            break;
-        }
-    }
+    const uint32_t deviceId = FindDeviceByName<MIDIOUTCAPS>(count, &midiOutGetDevCaps, name, deviceName);
     if (deviceId == count) {
         return MMSYSERR_NODRIVER;
     }

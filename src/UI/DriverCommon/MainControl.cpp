@@ -30,7 +30,8 @@ bool IsSameParam(const ParamDescriptor& a, const ParamDescriptor& b) {
 
 }  // namespace
 
-LMainControl::LMainControl(const RCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
+LMainControl::LMainControl(const RCPtr<LControl>& parent, const WString& name)
+    : LHandledNotificationClient(parent, name) {}
 
 LMainControl::~LMainControl() = default;
 
@@ -38,7 +39,7 @@ int32_t LMainControl::Initialize() {
     int32_t result = LControl::Initialize();
     if (result >= 0) {
         try {
-            mHandler = LNotificationHandler<LMainControl>::Create(this);
+            mHandler = Handler::Create(this);
         } catch (const std::bad_alloc&) {
             result = E_FAIL;
         }
@@ -147,22 +148,6 @@ void LMainControl::ApplyHeldValues() {
     for (const ParamValue& value : held) {
         ApplyParamValue(value.descriptor, value.value);
     }
-}
-
-void LMainControl::ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                                       const RCPtr<LNotification>& notification) {
-    if (mHandler && IsCreated() && mHandler->HandleNotification(sender, notification) != 0) {
-        return;
-    }
-    LControl::ReceiveNotification(sender, notification);
-}
-
-int32_t LMainControl::UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                                const WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return LControl::UnregisterForNotification(distributor, name);
 }
 
 }  // namespace QV

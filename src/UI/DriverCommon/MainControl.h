@@ -5,7 +5,7 @@
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
 #include "RIZozivirod/ControlBase/Control.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Utilities/Storage/ParamTypes.h"
 
 class LDeviceView;
@@ -19,7 +19,7 @@ namespace QV {
 // "NID_PARAM_MODULE_STATE_CHANGE" and is applied to the panel of that id. While a value is
 // applied, the edits of that parameter are its echo (the panel's controls report what was set
 // on them) and are dropped. User-interface thread.
-class LMainControl : public LControl, public IRootModule {
+class LMainControl : public QV::LHandledNotificationClient<LMainControl, LControl>, public IRootModule {
 public:
     LMainControl(const RCPtr<LControl>& parent, const WString& name);
 
@@ -57,18 +57,12 @@ public:
     const ParamDescriptor& GetApplyingDescriptor() const { return mApplying; }
     const RCPtr<LDeviceView>& GetDeviceView() const { return mDeviceView; }
 
-    void ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                             const RCPtr<LNotification>& notification) override;
-    int32_t UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                      const WChar* name) override;
-
 protected:
     ~LMainControl() override;
 
 private:
     void Hold(const ParamDescriptor& descriptor, const Variant& value);
 
-    RCPtr<LNotificationHandler<LMainControl>> mHandler;
     ParamDescriptor mApplying;
     RCPtr<LDeviceView> mDeviceView;
     std::vector<ParamValue> mHeldValues;

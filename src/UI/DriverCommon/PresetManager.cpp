@@ -32,7 +32,9 @@ WString GetEditorString(const WChar* id) {
     return text;
 }
 
-LPresetManager::LPresetManager() : mHandler(LNotificationHandler<LPresetManager>::Create(this)) {}
+LPresetManager::LPresetManager() {
+    mHandler = Handler::Create(this);
+}
 
 LPresetManager::~LPresetManager() = default;
 
@@ -153,21 +155,6 @@ int32_t LPresetManager::ShowSaveFailedMessage() {
     return GetApplicationServices().ShowMessageBox(GetEditorString(u"SETTINGS_FILE_SAVE_FAILED_MESSAGE"),
                                                    GetEditorString(u"SETTINGS_FILE_SAVE_CAPTION"),
                                                    Platform::MB_OK | Platform::MB_ICONERROR);
-}
-
-void LPresetManager::ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                                         const RCPtr<LNotification>& notification) {
-    if (mRegistered && mHandler) {
-        mHandler->HandleNotification(sender, notification);
-    }
-}
-
-int32_t LPresetManager::UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                                  const WChar* name) {
-    if (mHandler) {
-        mHandler->RemoveHandler(distributor, name);
-    }
-    return LNotificationClient::UnregisterForNotification(distributor, name);
 }
 
 }  // namespace QV

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
-#include "RIZozivirod/Notification/NotificationHandler.h"
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 #include "UI/DriverCommon/PresetFileFormat.h"
@@ -24,7 +24,8 @@ public:
 // replaces the file whole or not at all. Loading sends "NID_PRESETFILE_PRE_LOAD" and
 // "NID_PRESETFILE_POST_LOAD" from the manager; "NID_GLOBAL_LOAD_CONTROL_PANEL_SETTINGS" posted to
 // the application centre with a path loads that file without a message. User-interface thread.
-class LPresetManager : public LNotificationClient, public LNotificationDistributor {
+class LPresetManager : public QV::LHandledNotificationClient<LPresetManager, LNotificationClient>,
+                       public LNotificationDistributor {
 public:
     // Throws a Failed Result when the manager cannot register with the application centre.
     static RCPtr<LPresetManager> Create();
@@ -48,17 +49,14 @@ public:
     // The message box of a failed save.
     static int32_t ShowSaveFailedMessage();
 
-    void ReceiveNotification(const RCPtr<LNotificationDistributor>& sender,
-                             const RCPtr<LNotification>& notification) override;
-    int32_t UnregisterForNotification(const RCPtr<LNotificationDistributor>& distributor,
-                                      const WChar* name) override;
-
 protected:
     LPresetManager();
     ~LPresetManager() override;
 
+    // Only once Create has registered the manager with the application centre.
+    bool AcceptsBoundNotifications() const override { return mRegistered; }
+
 private:
-    RCPtr<LNotificationHandler<LPresetManager>> mHandler;
     bool mRegistered = false;
 };
 

@@ -523,105 +523,150 @@ bool IsTextLength(LengthModifier length) {
            length == LengthModifier::w;
 }
 
+// The conversions, each false when its length modifier does not go with it.
+
+// %c and %C: one character, wide or narrow as the length says.
+bool EmitCharacter(Writer& out, const FieldFormat& field, Arguments& args) {
+    if (!IsTextLength(field.length))
+        return false;
+    const int value = va_arg(args.list, int);
+    char16_t unit[2] = {static_cast<char16_t>(value), 0};
+    if (IsWideText(field, field.conversion == 'C')) {
+        PadBefore(out, field, 1);
+        out.Put(unit[0]);
+        PadAfter(out, field, 1);
+    } else {
+        // A narrow character is one byte of UTF-8: only ASCII stands alone.
+        const auto byte = static_cast<unsigned char>(value);
+        const size_t length = byte < 0x80 ? 1 : 0;
+        unit[0] = byte;
+        PadBefore(out, field, length);
+        out.PutUnits(unit, length);
+        PadAfter(out, field, length);
+    }
+    return true;
+}
+
+// %s and %S: text, wide or narrow as the length says.
+bool EmitText(Writer& out, const FieldFormat& field, Arguments& args) {
+    if (!IsTextLength(field.length))
+        return false;
+    if (IsWideText(field, field.conversion == 'S')) {
+        EmitWide(out, field, va_arg(args.list, const char16_t*));
+    } else {
+        EmitNarrow(out, field, va_arg(args.list, const char*));
+    }
+    return true;
+}
+
+// %d and %i.
+bool EmitSigned(Writer& out, const FieldFormat& field, Arguments& args) {
+    using LM = LengthModifier;
+    long long value;
+    switch (field.length) {
+        case LM::hh:
+            value = static_cast<signed char>(va_arg(args.list, int));
+            break;
+        case LM::h:
+            value = static_cast<short>(va_arg(args.list, int));
+            break;
+        case LM::None:
+        case LM::l:
+        case LM::I32:
+            value = va_arg(args.list, int32_t);
+            break;
+        case LM::ll:
+        case LM::I64:
+            value = va_arg(args.list, int64_t);
+            break;
+        case LM::I:
+            value = va_arg(args.list, intptr_t);
+            break;
+        default:
+            return false;
+    }
+    char format[16];
+    MakeNarrowFormat(field, "ll", 'd', format);
+    EmitNumber(out, field, format, value, !field.hasPrecision);
+    return true;
+}
+
+// %u, %o, %x and %X.
+bool EmitUnsigned(Writer& out, const FieldFormat& field, Arguments& args) {
+    using LM = LengthModifier;
+    unsigned long long value;
+    switch (field.length) {
+        case LM::hh:
+            value = static_cast<unsigned char>(va_arg(args.list, int));
+            break;
+        case LM::h:
+            value = static_cast<unsigned short>(va_arg(args.list, int));
+            break;
+        case LM::None:
+        case LM::l:
+        case LM::I32:
+            value = va_arg(args.list, uint32_t);
+            break;
+        case LM::ll:
+        case LM::I64:
+            value = va_arg(args.list, uint64_t);
+            break;
+        case LM::I:
+            value = va_arg(args.list, uintptr_t);
+            break;
+        default:
+            return false;
+    }
+    char format[16];
+    MakeNarrowFormat(field, "ll", field.conversion, format);
+    EmitNumber(out, field, format, value, !field.hasPrecision);
+    return true;
+}
+
+// %e, %E, %f, %F, %g, %G, %a and %A.
+bool EmitFloating(Writer& out, const FieldFormat& field, Arguments& args) {
+    using LM = LengthModifier;
+    // The Windows long double is a double.
+    if (field.length != LM::None && field.length != LM::l && field.length != LM::L)
+        return false;
+    char format[16];
+    MakeNarrowFormat(field, "", field.conversion, format);
+    EmitNumber(out, field, format, va_arg(args.list, double), true);
+    return true;
+}
+
+// %p: all the digits of the address in upper case, without prefix.
+bool EmitPointer(Writer& out, const FieldFormat& field, Arguments& args) {
+    if (field.length != LengthModifier::None)
+        return false;
+    const auto value = reinterpret_cast<uintptr_t>(va_arg(args.list, void*));
+    char text[2 * sizeof(uintptr_t) + 1];
+    const int n = snprintf(text, sizeof text, "%0*llX", static_cast<int>(2 * sizeof(uintptr_t)),
+                           static_cast<unsigned long long>(value));
+    EmitNumberText(out, field, text, static_cast<size_t>(n), false);
+    return true;
+}
+
 // Emits one conversion; false when its length modifier does not go with it.
 bool EmitConversion(Writer& out, const FieldFormat& field, Arguments& args) {
-    using LM = LengthModifier;
-    char format[16];
     switch (field.conversion) {
         case '%':
             out.Put(u'%');
             return true;
         case 'c':
-        case 'C': {
-            if (!IsTextLength(field.length))
-                return false;
-            const int value = va_arg(args.list, int);
-            char16_t unit[2] = {static_cast<char16_t>(value), 0};
-            if (IsWideText(field, field.conversion == 'C')) {
-                PadBefore(out, field, 1);
-                out.Put(unit[0]);
-                PadAfter(out, field, 1);
-            } else {
-                // A narrow character is one byte of UTF-8: only ASCII stands alone.
-                const auto byte = static_cast<unsigned char>(value);
-                const size_t length = byte < 0x80 ? 1 : 0;
-                unit[0] = byte;
-                PadBefore(out, field, length);
-                out.PutUnits(unit, length);
-                PadAfter(out, field, length);
-            }
-            return true;
-        }
+        case 'C':
+            return EmitCharacter(out, field, args);
         case 's':
         case 'S':
-            if (!IsTextLength(field.length))
-                return false;
-            if (IsWideText(field, field.conversion == 'S')) {
-                EmitWide(out, field, va_arg(args.list, const char16_t*));
-            } else {
-                EmitNarrow(out, field, va_arg(args.list, const char*));
-            }
-            return true;
+            return EmitText(out, field, args);
         case 'd':
-        case 'i': {
-            long long value;
-            switch (field.length) {
-                case LM::hh:
-                    value = static_cast<signed char>(va_arg(args.list, int));
-                    break;
-                case LM::h:
-                    value = static_cast<short>(va_arg(args.list, int));
-                    break;
-                case LM::None:
-                case LM::l:
-                case LM::I32:
-                    value = va_arg(args.list, int32_t);
-                    break;
-                case LM::ll:
-                case LM::I64:
-                    value = va_arg(args.list, int64_t);
-                    break;
-                case LM::I:
-                    value = va_arg(args.list, intptr_t);
-                    break;
-                default:
-                    return false;
-            }
-            MakeNarrowFormat(field, "ll", 'd', format);
-            EmitNumber(out, field, format, value, !field.hasPrecision);
-            return true;
-        }
+        case 'i':
+            return EmitSigned(out, field, args);
         case 'u':
         case 'o':
         case 'x':
-        case 'X': {
-            unsigned long long value;
-            switch (field.length) {
-                case LM::hh:
-                    value = static_cast<unsigned char>(va_arg(args.list, int));
-                    break;
-                case LM::h:
-                    value = static_cast<unsigned short>(va_arg(args.list, int));
-                    break;
-                case LM::None:
-                case LM::l:
-                case LM::I32:
-                    value = va_arg(args.list, uint32_t);
-                    break;
-                case LM::ll:
-                case LM::I64:
-                    value = va_arg(args.list, uint64_t);
-                    break;
-                case LM::I:
-                    value = va_arg(args.list, uintptr_t);
-                    break;
-                default:
-                    return false;
-            }
-            MakeNarrowFormat(field, "ll", field.conversion, format);
-            EmitNumber(out, field, format, value, !field.hasPrecision);
-            return true;
-        }
+        case 'X':
+            return EmitUnsigned(out, field, args);
         case 'e':
         case 'E':
         case 'f':
@@ -629,25 +674,10 @@ bool EmitConversion(Writer& out, const FieldFormat& field, Arguments& args) {
         case 'g':
         case 'G':
         case 'a':
-        case 'A': {
-            // The Windows long double is a double.
-            if (field.length != LM::None && field.length != LM::l && field.length != LM::L)
-                return false;
-            MakeNarrowFormat(field, "", field.conversion, format);
-            EmitNumber(out, field, format, va_arg(args.list, double), true);
-            return true;
-        }
-        case 'p': {
-            if (field.length != LM::None)
-                return false;
-            // All the digits of the address in upper case, without prefix.
-            const auto value = reinterpret_cast<uintptr_t>(va_arg(args.list, void*));
-            char text[2 * sizeof(uintptr_t) + 1];
-            const int n = snprintf(text, sizeof text, "%0*llX", static_cast<int>(2 * sizeof(uintptr_t)),
-                                   static_cast<unsigned long long>(value));
-            EmitNumberText(out, field, text, static_cast<size_t>(n), false);
-            return true;
-        }
+        case 'A':
+            return EmitFloating(out, field, args);
+        case 'p':
+            return EmitPointer(out, field, args);
         case 'n':
             // Writing through an argument is not supported; the pointer is taken so later arguments stay in
             // place.
