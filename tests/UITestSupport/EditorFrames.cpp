@@ -113,6 +113,7 @@ EditorFrames::EditorFrames() : mFactory(QV::LControlFactory::Create(u"Skylet")) 
         return;
     }
     mPreviousServices = QV::SetApplicationServices(mApp.Get());
+    mServicesSet = true;
     // The window first: the controls measure their texts with its renderer as they are made.
     mWindow = std::make_unique<Window>(QV::PointT<int32_t>{1200, 600});
     mWindow->root =
@@ -153,7 +154,7 @@ EditorFrames::~EditorFrames() {
     mWindow.reset();
     QV::GetMainNotificationCenter()->ProcessQueue(false);
     if (mApp) {
-        if (mPreviousServices != nullptr) {
+        if (mServicesSet) {
             QV::SetApplicationServices(mPreviousServices);
         }
         mApp->RunApplicationShutdown();

@@ -63,6 +63,7 @@ private:
     QV::RCPtr<QV::LControlFactory> mFactory;
     QV::RCPtr<LApplication> mApp;
     QV::IApplicationServices* mPreviousServices = nullptr;
+    bool mServicesSet = false;
     std::unique_ptr<Window> mWindow;
     QV::RCPtr<QV::LControl> mMain;
     QV::RCPtr<QV::LRenderContextInfo> mTarget;
