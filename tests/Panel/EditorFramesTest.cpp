@@ -35,7 +35,7 @@ protected:
         return write != nullptr && std::strcmp(write, "1") == 0;
     }
 
-    static void Save(const TestSupport::EditorFrames& frames, const std::filesystem::path& path) {
+    static void Save(TestSupport::EditorFrames& frames, const std::filesystem::path& path) {
         std::filesystem::create_directories(path.parent_path());
         std::vector<uint32_t> pixels = frames.Pixels();
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
@@ -47,7 +47,7 @@ protected:
 
     // Compares the last presented frame with the stored picture; on a difference the frame is
     // written beside the build's screenshots for a look.
-    static void Compare(const TestSupport::EditorFrames& frames, const std::string& name) {
+    static void Compare(TestSupport::EditorFrames& frames, const std::string& name) {
         const std::filesystem::path path = ReferenceDir() / (name + ".png");
         cairo_surface_t* stored = cairo_image_surface_create_from_png(path.c_str());
         ASSERT_EQ(cairo_surface_status(stored), CAIRO_STATUS_SUCCESS) << "no stored picture " << path;
@@ -64,14 +64,14 @@ protected:
         int32_t firstY = -1;
         uint32_t expected = 0;
         uint32_t got = 0;
+        const std::vector<uint32_t>& painted = frames.Pixels();
         if (width == frames.Width() && height == frames.Height()) {
             for (int32_t y = 0; y < height; ++y) {
                 const auto* row =
                     reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
                 for (int32_t x = 0; x < width; ++x) {
                     const uint32_t pixel =
-                        frames.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                        static_cast<size_t>(x)];
+                        painted[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
                     if (pixel != (row[x] | opaque)) {
                         if (differing++ == 0) {
                             firstX = x;

@@ -198,18 +198,28 @@ bool EditorFrames::NextFrame() {
         mWindow->root->Paint(region);
         frame.Finish();
     }
+    return true;
+}
+
+const std::vector<uint32_t>& EditorFrames::Pixels() {
+    // Read when asked, so a timed frame does not include the copy.
     auto* gdi = dynamic_cast<QV::LGDIRenderContextInfo*>(mTarget.Get());
+    if (gdi == nullptr || !gdi->GetDrawingSurface()) {
+        mPixels.clear();
+        return mPixels;
+    }
     cairo_surface_t* surface = gdi->GetDrawingSurface()->GetBitmap();
+    cairo_surface_flush(surface);
     mWidth = cairo_image_surface_get_width(surface);
     mHeight = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     mPixels.resize(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight));
-    for (int32_t row = 0; row < mHeight; ++row) {
+    for (int32_t row = 0; row < mHeight && data != nullptr; ++row) {
         std::memcpy(mPixels.data() + static_cast<size_t>(row) * static_cast<size_t>(mWidth),
                     data + static_cast<ptrdiff_t>(row) * stride, static_cast<size_t>(mWidth) * 4);
     }
-    return true;
+    return mPixels;
 }
 
 void EditorFrames::RepaintAll() {

@@ -34,8 +34,9 @@ public:
     bool NextFrame();
     // The window asked to repaint all of itself, as when it is uncovered, and that frame painted.
     void RepaintAll();
-    // The picture as last presented: Cairo's ARGB32, rows without padding.
-    const std::vector<uint32_t>& Pixels() const { return mPixels; }
+    // The picture as last presented: Cairo's ARGB32, rows without padding; Width and Height are
+    // its size once read.
+    const std::vector<uint32_t>& Pixels();
     int32_t Width() const { return mWidth; }
     int32_t Height() const { return mHeight; }
 
