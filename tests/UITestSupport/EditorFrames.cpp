@@ -58,7 +58,7 @@ public:
 
 // The desktop's side of the window: a fixed client size, the pointer and buttons the input
 // left, and the rectangles the window was asked to repaint, as the program's window keeps them.
-class EditorFrames::Window : public QV::IWindowOSServices {
+class EditorFrames::Window final : public QV::IWindowOSServices {
 public:
     explicit Window(const QV::PointT<int32_t>& size) : size(size) {}
 

@@ -118,7 +118,7 @@ bool LNotificationCenterManager::ProcessNotifications(bool idle) {
     return pending;
 }
 
-int32_t LNotificationCenterManager::GetNextIdlePassMs() const {
+int32_t LNotificationCenterManager::GetSoonestIdlePassMs() const {
     int32_t soonest = -1;
     for (uint32_t i = GetCentreCount(); i-- > 0 && soonest != 0;) {
         RCPtr<LNotificationCenter> centre;
@@ -129,7 +129,7 @@ int32_t LNotificationCenterManager::GetNextIdlePassMs() const {
             }
             centre = mCentres.GetAt(i);
         }
-        soonest = SoonerIdlePass(soonest, centre->GetNextIdlePassMs());
+        soonest = SoonerIdlePass(soonest, centre->GetSoonestIdlePassMs());
     }
     return soonest;
 }

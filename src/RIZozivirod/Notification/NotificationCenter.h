@@ -50,7 +50,7 @@ public:
     // Drains every centre, the newest first. True when any has notifications waiting after.
     bool ProcessNotifications(bool idle);
     // The soonest idle pass the listeners of "NID_IDLE" of any centre need; negative for none.
-    int32_t GetNextIdlePassMs() const;
+    int32_t GetSoonestIdlePassMs() const;
 
 protected:
     ~LNotificationCenterManager() override;

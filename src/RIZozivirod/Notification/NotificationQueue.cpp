@@ -106,7 +106,7 @@ int32_t LNotificationQueue::PostNotification(const WChar* name, const RCPtr<LRef
     return PostNotification(LNotification::Create(name, param));
 }
 
-int32_t LNotificationQueue::GetNextIdlePassMs() const {
+int32_t LNotificationQueue::GetSoonestIdlePassMs() const {
     const RCPtr<LNotificationDistributor> target = GetTarget();
     if (!target || !mIdleNotification) {
         return -1;

@@ -64,7 +64,7 @@ public:
     // When the listeners of "NID_IDLE" on the queue's target next need an idle pass though
     // nothing is queued: the soonest of their answers (LNotificationClient::GetNextIdlePassMs);
     // negative when none listens or none needs one.
-    int32_t GetNextIdlePassMs() const;
+    int32_t GetSoonestIdlePassMs() const;
 
 protected:
     ~LNotificationQueue() override;

@@ -242,21 +242,21 @@ TEST(NotificationQueueIdlePass, TheSoonestIdleListenerDecides) {
     const RCPtr<CountedDistributor> target = CountedDistributor::Create();
     const RCPtr<LNotificationQueue> queue(new LNotificationQueue);
     ASSERT_EQ(queue->SetTargetDistributor(target), S_OK);
-    EXPECT_LT(queue->GetNextIdlePassMs(), 0) << "nobody listens";
+    EXPECT_LT(queue->GetSoonestIdlePassMs(), 0) << "nobody listens";
     const RCPtr<DueClient> other(new DueClient(5));
     other->RegisterForNotification(target, kValue, 0);
-    EXPECT_LT(queue->GetNextIdlePassMs(), 0) << "a listener of another notification";
+    EXPECT_LT(queue->GetSoonestIdlePassMs(), 0) << "a listener of another notification";
     const RCPtr<DueClient> caret(new DueClient(500));
     const RCPtr<DueClient> tip(new DueClient(-1));
     caret->RegisterForNotification(target, kIdle, 0);
     tip->RegisterForNotification(target, kIdle, 0);
-    EXPECT_EQ(queue->GetNextIdlePassMs(), 500);
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 500);
     tip->due = 120;
-    EXPECT_EQ(queue->GetNextIdlePassMs(), 120);
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 120);
     caret->due = 0;
-    EXPECT_EQ(queue->GetNextIdlePassMs(), 0);
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 0);
     caret->UnregisterForNotification(target, kIdle);
-    EXPECT_EQ(queue->GetNextIdlePassMs(), 120);
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 120);
     for (const RCPtr<DueClient>& client : {other, caret, tip}) {
         client->UnregisterAll();
     }

@@ -114,7 +114,7 @@ public:
             mLoop = std::make_unique<MessageLoop>(source);
             mLoop->SetIdleHandler([this](int32_t count) { return OnIdle(count); });
             mLoop->SetPaintHandler(&OSWindow::PaintOneDueWindow);
-            mLoop->SetNextIdlePassQuery([this] { return GetNextIdlePassMs(); });
+            mLoop->SetNextIdlePassQuery([this] { return GetSoonestIdlePassMs(); });
             mLoop->SetQuitRequestHandler([this] { OnDesktopQuitRequest(); });
             // Programs the application starts (the file chooser) and the events this thread waits
             // for (a MIDI transfer) are waited for in this loop.

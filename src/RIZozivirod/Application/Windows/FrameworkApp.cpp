@@ -225,13 +225,13 @@ bool LFrameworkApp::OnIdle(bool firstPass) {
     return more;
 }
 
-int32_t LFrameworkApp::GetNextIdlePassMs() const {
+int32_t LFrameworkApp::GetSoonestIdlePassMs() const {
     int32_t soonest = -1;
     if (RCPtr<LNotificationCenterManager> centres = LNotificationCenterManager::GetInstance()) {
-        soonest = centres->GetNextIdlePassMs();
+        soonest = centres->GetSoonestIdlePassMs();
     }
     for (size_t i = 0; i < mRootWindows.size() && soonest != 0; ++i) {
-        soonest = SoonerIdlePass(soonest, mRootWindows[i]->GetNextIdlePassMs());
+        soonest = SoonerIdlePass(soonest, mRootWindows[i]->GetSoonestIdlePassMs());
     }
     return soonest;
 }

@@ -82,7 +82,7 @@ public:
     // idle pass without any event: 0 while one needs every pass (a scroll glides, a removal
     // waits; the loop keeps the idle rhythm), a delay when the soonest knows when it is due (a
     // caret's next blink), negative for none (the loop sleeps until something happens).
-    int32_t GetNextIdlePassMs() const;
+    int32_t GetSoonestIdlePassMs() const;
 
     // The text of the first window's status bar, now or on the bar's next idle pass; the default
     // text is the bar's label's own. E_FAIL without a window or a status bar, as in this program.
