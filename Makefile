@@ -38,7 +38,10 @@ bench:
 		bench/startup/startup-under-xvfb.sh $(CURDIR)/build/release/bin/SkyletPresetEditor \
 			$(CURDIR)/build/release/bin/BareCairoWindow $(CURDIR)/build/release/bin/WaitForPaintedWindow; \
 		bench/idle/idle-under-xvfb.sh $(CURDIR)/build/release/bin/SkyletPresetEditor \
-			$(CURDIR)/build/release/bin/WaitForPaintedWindow 10; fi
+			$(CURDIR)/build/release/bin/WaitForPaintedWindow 10; \
+		bench/input/input-to-pixels-under-xvfb.sh $(CURDIR)/build/release/bin/SkyletPresetEditor \
+			$(CURDIR)/build/release/bin/BareCairoWindow $(CURDIR)/build/release/bin/WaitForPaintedWindow \
+			$(CURDIR)/build/release/bin/InputToPixels; fi
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

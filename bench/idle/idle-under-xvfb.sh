@@ -3,9 +3,10 @@
 # it is left untouched for SECONDS seconds. Prints how often its threads woke a second (voluntary
 # and involuntary context switches of all its threads) and the share of one core it used (user and
 # system time). Nothing should wake an idle program: no timer runs while no control has idle work.
-# Then (with xdotool) a text box takes the focus and its caret blinks: the idle rhythm of about 30
-# passes a second is back for SECONDS seconds; and once the focus has left the box, the program
-# sleeps again for SECONDS seconds. Each of the three is printed the same way.
+# Then (with xdotool) a text box takes the focus and its caret blinks for SECONDS seconds: the
+# program wakes only when the caret is due to blink (on 0.5 s, off 0.3 s: 2.5 times a second), not
+# at the idle rhythm; and once the focus has left the box, the program sleeps again for SECONDS
+# seconds. Each of the three is printed the same way.
 #   idle-under-xvfb.sh PROGRAM WATCHER [SECONDS]
 # WATCHER is WaitForPaintedWindow, built beside the program.
 set -euo pipefail

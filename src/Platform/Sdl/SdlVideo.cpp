@@ -31,6 +31,10 @@ bool HasVisibleDisplay() {
 
 VideoStart StartVideo(std::string& display, std::string& reason) {
     SdlPresenter::SetSoftwareSurfaceHint();
+    // The windows capture the pointer themselves while a button is down (CapturePointer). SDL's
+    // own capture on every press would grab and let go of the X pointer a second time, each a
+    // round trip to the server between a click and its frame.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     const char* x11 = VideoVariable("DISPLAY");
     const char* wayland = VideoVariable("WAYLAND_DISPLAY");
     const bool driverNamed = VideoVariable("SDL_VIDEODRIVER") != nullptr;

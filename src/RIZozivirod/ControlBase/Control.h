@@ -399,8 +399,14 @@ public:
                                  const RCPtr<LControl>& driver);
     int32_t StopScrollAnimation(int32_t axis);
     bool IsScrollAnimating(int32_t axis) const;
+    // Whether the control's own idle work needs every pass: a scroll glides or removals wait.
+    bool NeedsEveryIdlePass() const;
     // The "NID_IDLE" handler: queued removals, then OnIdleTick.
     int32_t OnIdle(const RCPtr<LNotificationDistributor>& source, const RCPtr<LNotification>& notification);
+
+    // The milliseconds from now to a time of the application clock (GetTime), rounded up and at
+    // least 1: a control's answer to GetNextIdlePassMs for work due then.
+    static int32_t IdlePassDelayUntil(double time);
 
     // Deferred removal and the clipped-text query.
     int32_t RemoveChildLater(const RCPtr<LControl>& child);

@@ -1,5 +1,8 @@
 #include "RIZozivirod/ControlBase/Control.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace QV {
 
 int32_t LControl::RegisterForIdle(const RCPtr<IRootWindow>& window) {
@@ -84,6 +87,16 @@ int32_t LControl::StopScrollAnimation(int32_t axis) {
 
 bool LControl::IsScrollAnimating(int32_t axis) const {
     return mScrollAxes[axis == 0 ? 0 : 1].animating;
+}
+
+bool LControl::NeedsEveryIdlePass() const {
+    return mScrollAxes[0].animating || mScrollAxes[1].animating || mPendingRemovals.GetCount() != 0;
+}
+
+int32_t LControl::IdlePassDelayUntil(double time) {
+    // A clock's rounding (well below a microsecond) does not make a whole millisecond more.
+    const double ms = std::ceil((time - GetApplicationServices().GetTime()) * 1000.0 - 1e-6);
+    return ms >= 1.0 ? static_cast<int32_t>(std::min(ms, 2147483647.0)) : 1;
 }
 
 int32_t LControl::OnIdle(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) {

@@ -142,13 +142,13 @@ int32_t LControl::PaintChildren(const RCPtr<LRenderer>& renderer, const RectRegi
                             IntersectPaintRects(client, CurrentRenderState(*renderer).clip, meets);
         if (inView) {
             CAutoClip clip(renderer, record);
+            // Painting changes nothing in the tree, and each child holds itself while it paints.
             for (uint32_t i = start; i < cursor; ++i) {
-                RCPtr<LControl> child = mChildren.GetAt(i, kOrderPaint);
-                child->Paint(renderer, region, unclipped, false);
+                mChildren.GetAt(i, kOrderPaint)->Paint(renderer, region, unclipped, false);
             }
         } else {
             for (uint32_t i = start; i < cursor; ++i) {
-                RCPtr<LControl> child = mChildren.GetAt(i, kOrderPaint);
+                const RCPtr<LControl>& child = mChildren.GetAt(i, kOrderPaint);
                 if (child->mUnclippedDescendantCount > 0) {
                     child->CollectUnclippedDescendants(unclipped, true, false);
                 }
@@ -169,8 +169,7 @@ int32_t LControl::PaintChildren(const RCPtr<LRenderer>& renderer, const RectRegi
         origin.origin = {record.bounds.x, record.bounds.y};
         CAutoClip clip(renderer, origin);
         for (uint32_t i = start; i < cursor; ++i) {
-            RCPtr<LControl> child = mChildren.GetAt(i, kOrderPaint);
-            child->Paint(renderer, region, unclipped, false);
+            mChildren.GetAt(i, kOrderPaint)->Paint(renderer, region, unclipped, false);
         }
     }
     return S_OK;
@@ -187,9 +186,9 @@ uint32_t LControl::CollectUnclippedDescendants(RCPtrArray<LControl, 1, 0>& list,
     if (onlyVisible && !shown) {
         return count;
     }
+    // A walk that changes nothing in the tree: the children are read in place, not held.
     for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
-        RCPtr<LControl> child = mChildren.GetAt(i, kOrderPaint);
-        count += child->CollectUnclippedDescendants(list, onlyVisible, true);
+        count += mChildren.GetAt(i, kOrderPaint)->CollectUnclippedDescendants(list, onlyVisible, true);
     }
     return count;
 }

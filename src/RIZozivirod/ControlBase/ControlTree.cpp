@@ -286,6 +286,12 @@ int32_t LControl::UnregisterForNotification(const RCPtr<LNotificationDistributor
 }
 
 void LControl::Notify(const WChar* name, const RCPtr<LRefCountedObject>& param) {
+    // Most controls have no listener at all (a page shown or hidden tells every control below it
+    // of its new conditions): no notification is made for nobody. Controls are registered with on
+    // the user-interface thread, which this is.
+    if (LNotificationDistributor::GetRegistrationCount() == 0) {
+        return;
+    }
     RCPtr<LNotification> notification = LNotification::Create(name, param);
     LNotificationDistributor::Notify(notification);
 }

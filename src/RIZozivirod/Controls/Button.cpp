@@ -229,6 +229,22 @@ int32_t LButton::OnSimulateClick(const RCPtr<LNotificationDistributor>&, const R
     return 1;
 }
 
+int32_t LButton::GetNextIdlePassMs() {
+    if (NeedsEveryIdlePass()) {
+        return 0;
+    }
+    int32_t soonest = -1;
+    if (mSimulatedPending) {
+        soonest = IdlePassDelayUntil(mSimulatedStart + mSimulatedHold);
+    }
+    // The repeat counts down only while the pointer is on the button; its coming back is an
+    // event, which brings an idle pass of its own.
+    if (mRepeating && IsHover() && IsEnabled(true)) {
+        soonest = SoonerIdlePass(soonest, IdlePassDelayUntil(mLastTick + mTimeToNext));
+    }
+    return soonest;
+}
+
 void LButton::OnIdleTick() {
     RCPtr<LControl> hold(this);
     if (mSimulatedPending && GetApplicationServices().GetTime() - mSimulatedStart >= mSimulatedHold) {

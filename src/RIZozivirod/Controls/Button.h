@@ -22,6 +22,8 @@ public:
     bool ContainsPoint(const PointT<int32_t>& point) override;
     int32_t HandleKeyDown(const RCPtr<LKeyParam>& param) override;
     void OnIdleTick() override;
+    // The end of a simulated click's hold, or the next repeat of a held button.
+    int32_t GetNextIdlePassMs() override;
     int32_t Initialize() override;
     WString GetToolTipText() override;
 

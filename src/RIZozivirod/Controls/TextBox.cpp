@@ -508,6 +508,13 @@ void LTextBox::OnIdleTick() {
     }
 }
 
+int32_t LTextBox::GetNextIdlePassMs() {
+    if (NeedsEveryIdlePass()) {
+        return 0;
+    }
+    return HasFocus() ? IdlePassDelayUntil(mNextBlinkTime) : -1;
+}
+
 uint32_t LTextBox::CaretColorFor(uint32_t background) {
     const uint32_t average =
         (((background >> 16) & 0xFF) + ((background >> 8) & 0xFF) + (background & 0xFF)) / 3;

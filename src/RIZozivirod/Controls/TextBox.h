@@ -64,6 +64,8 @@ public:
     int32_t HandleLeftClick(const RCPtr<LMouseButtonParam>& param) override;
     int32_t HandleKeyDown(const RCPtr<LKeyParam>& param) override;
     void OnIdleTick() override;
+    // The caret's next blink while the box has the focus.
+    int32_t GetNextIdlePassMs() override;
     int32_t PaintContent(const RCPtr<LRenderer>& renderer) override;
     int32_t Initialize() override;
     WString GetToolTipText() override;

@@ -83,6 +83,19 @@ void LToolTip::OnIdleTick() {
     }
 }
 
+int32_t LToolTip::GetNextIdlePassMs() {
+    if (NeedsEveryIdlePass()) {
+        return 0;
+    }
+    if (mState != kWaiting && mState != kShown) {
+        return -1;
+    }
+    // OnIdleTick acts once more than the delay has passed.
+    const uint32_t delay = (mState == kWaiting ? kAppearDelayMs : kShowTimeMs) + 1;
+    const uint32_t passed = GetApplicationServices().GetTimeMs() - mStateTime;
+    return passed >= delay ? 1 : static_cast<int32_t>(delay - passed);
+}
+
 int32_t LToolTip::Hide() {
     RCPtr<LControl> hold(this);
     if (mState != kHidden) {

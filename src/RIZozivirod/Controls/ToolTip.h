@@ -20,6 +20,8 @@ public:
 
     bool IsTransparentAt(const PointT<int32_t>& point) override;
     void OnIdleTick() override;
+    // The end of the wait before it appears, or of the time it is shown.
+    int32_t GetNextIdlePassMs() override;
     int32_t ReadCreateParams() override;
     int32_t PostInitialize() override;
 

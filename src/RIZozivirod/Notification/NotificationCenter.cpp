@@ -118,8 +118,9 @@ bool LNotificationCenterManager::ProcessNotifications(bool idle) {
     return pending;
 }
 
-bool LNotificationCenterManager::HasIdleClients() const {
-    for (uint32_t i = GetCentreCount(); i-- > 0;) {
+int32_t LNotificationCenterManager::GetSoonestIdlePassMs() const {
+    int32_t soonest = -1;
+    for (uint32_t i = GetCentreCount(); i-- > 0 && soonest != 0;) {
         RCPtr<LNotificationCenter> centre;
         {
             CAutoLock lock(mLock);
@@ -128,11 +129,9 @@ bool LNotificationCenterManager::HasIdleClients() const {
             }
             centre = mCentres.GetAt(i);
         }
-        if (centre->HasIdleClients()) {
-            return true;
-        }
+        soonest = SoonerIdlePass(soonest, centre->GetSoonestIdlePassMs());
     }
-    return false;
+    return soonest;
 }
 
 }  // namespace QV

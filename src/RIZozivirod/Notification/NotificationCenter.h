@@ -49,8 +49,8 @@ public:
 
     // Drains every centre, the newest first. True when any has notifications waiting after.
     bool ProcessNotifications(bool idle);
-    // Whether any centre has a listener for "NID_IDLE".
-    bool HasIdleClients() const;
+    // The soonest idle pass the listeners of "NID_IDLE" of any centre need; negative for none.
+    int32_t GetSoonestIdlePassMs() const;
 
 protected:
     ~LNotificationCenterManager() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -11,6 +12,11 @@
 namespace QV {
 
 class LNotificationDistributor;
+
+// The sooner of two answers of GetNextIdlePassMs (negative: none).
+inline int32_t SoonerIdlePass(int32_t a, int32_t b) {
+    return a < 0 ? b : (b < 0 ? a : std::min(a, b));
+}
 
 // What a distributor delivers to.
 class LNotificationReceiver : public virtual LRefCountedObject {
@@ -49,6 +55,12 @@ public:
     int32_t ReleaseInternalReferences() override;
 
     int32_t GetRegistrationCount() const { return mRegistrationCount; }
+
+    // For a listener of "NID_IDLE": in how many milliseconds it next needs an idle pass when no
+    // event comes. 0 (the base's answer): at every pass of the idle rhythm; a positive delay: work
+    // that knows when it is next due (a caret's blink, a tool tip's delay); negative: none until
+    // something else happens. User-interface thread.
+    virtual int32_t GetNextIdlePassMs() { return 0; }
 
 protected:
     ~LNotificationClient() override;

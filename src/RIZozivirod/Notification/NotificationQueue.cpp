@@ -106,14 +106,22 @@ int32_t LNotificationQueue::PostNotification(const WChar* name, const RCPtr<LRef
     return PostNotification(LNotification::Create(name, param));
 }
 
-bool LNotificationQueue::HasIdleClients() const {
+int32_t LNotificationQueue::GetSoonestIdlePassMs() const {
     const RCPtr<LNotificationDistributor> target = GetTarget();
     if (!target || !mIdleNotification) {
-        return false;
+        return -1;
     }
     const RCPtr<LNotificationDistributor::LNotificationClientPool> pool =
         target->FindClientPool(mIdleNotification->GetID());
-    return pool && pool->GetCount() > 0;
+    int32_t soonest = -1;
+    for (uint32_t i = 0; pool && i < pool->GetCount() && soonest != 0; ++i) {
+        // The registration holds its client while it is asked.
+        if (const RCPtr<LNotificationDistributor::LNotificationRegisteredClientInfo> info =
+                pool->GetClientInfo(i)) {
+            soonest = SoonerIdlePass(soonest, info->mClient->GetNextIdlePassMs());
+        }
+    }
+    return soonest;
 }
 
 uint32_t LNotificationQueue::GetPendingCount() const {

@@ -61,9 +61,10 @@ public:
 
     RCPtr<LPostingReceiver> GetPostingReceiver() const;
     uint32_t GetPendingCount() const;
-    // Whether anyone listens for "NID_IDLE" on the queue's target: work that wants idle passes
-    // at the idle rhythm even when nothing is queued.
-    bool HasIdleClients() const;
+    // When the listeners of "NID_IDLE" on the queue's target next need an idle pass though
+    // nothing is queued: the soonest of their answers (LNotificationClient::GetNextIdlePassMs);
+    // negative when none listens or none needs one.
+    int32_t GetSoonestIdlePassMs() const;
 
 protected:
     ~LNotificationQueue() override;

@@ -409,10 +409,16 @@ TEST_F(TextBoxTest, CaretBlinksWhileFocusedInTheColourThatShows) {
     EXPECT_EQ(mBox->GetIdleWorkCount(), 1);
     EXPECT_TRUE(mBox->IsCaretShown());
     EXPECT_EQ(mBox->GetCaretRect().x, 2 + 0 - 1.0f);
+    // The box asks for an idle pass only when the caret next blinks, not at every tick.
+    EXPECT_EQ(mBox->GetNextIdlePassMs(), 500);
     Pass(490);
     EXPECT_TRUE(mBox->IsCaretShown());
+    EXPECT_EQ(mBox->GetNextIdlePassMs(), 10);
     Pass(20);
     EXPECT_FALSE(mBox->IsCaretShown());
+    // Hidden at 500 or at 510 ms (the clock's steps), for 300 ms.
+    EXPECT_GE(mBox->GetNextIdlePassMs(), 290);
+    EXPECT_LE(mBox->GetNextIdlePassMs(), 300);
     Pass(280);
     EXPECT_FALSE(mBox->IsCaretShown());
     Pass(20);

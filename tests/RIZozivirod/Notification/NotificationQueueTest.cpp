@@ -228,6 +228,41 @@ TEST_F(NotificationQueueDrain, ClosedQueueDropsWhatWaitsAndTakesNothing) {
     EXPECT_EQ(queue->GetRefCount(), 1);
 }
 
+// A listener of "NID_IDLE" that says when it next needs an idle pass.
+class DueClient : public LNotificationClient {
+public:
+    explicit DueClient(int32_t due) : due(due) {}
+    int32_t GetNextIdlePassMs() override { return due; }
+    int32_t due;
+};
+
+// The queue answers the soonest of its idle listeners' answers; listeners of other notifications
+// do not count, and one that needs every pass (0) wins over any delay.
+TEST(NotificationQueueIdlePass, TheSoonestIdleListenerDecides) {
+    const RCPtr<CountedDistributor> target = CountedDistributor::Create();
+    const RCPtr<LNotificationQueue> queue(new LNotificationQueue);
+    ASSERT_EQ(queue->SetTargetDistributor(target), S_OK);
+    EXPECT_LT(queue->GetSoonestIdlePassMs(), 0) << "nobody listens";
+    const RCPtr<DueClient> other(new DueClient(5));
+    other->RegisterForNotification(target, kValue, 0);
+    EXPECT_LT(queue->GetSoonestIdlePassMs(), 0) << "a listener of another notification";
+    const RCPtr<DueClient> caret(new DueClient(500));
+    const RCPtr<DueClient> tip(new DueClient(-1));
+    caret->RegisterForNotification(target, kIdle, 0);
+    tip->RegisterForNotification(target, kIdle, 0);
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 500);
+    tip->due = 120;
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 120);
+    caret->due = 0;
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 0);
+    caret->UnregisterForNotification(target, kIdle);
+    EXPECT_EQ(queue->GetSoonestIdlePassMs(), 120);
+    for (const RCPtr<DueClient>& client : {other, caret, tip}) {
+        client->UnregisterAll();
+    }
+    queue->Close();
+}
+
 TEST(NotificationQueueWithoutTarget, IdleDrainDeliversNothing) {
     const RCPtr<LNotificationQueue> queue(new LNotificationQueue);
     EXPECT_FALSE(queue->ProcessQueue(true));

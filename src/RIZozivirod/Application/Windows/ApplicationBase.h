@@ -104,7 +104,7 @@ public:
     }
     // The loop of the user-interface thread, made on first use: SDL's events (or the source a
     // test handed in), the application's idle passes, paints when nothing else waits, idle ticks
-    // while a control or window has idle work, and the desktop's request to end.
+    // while a control or window has idle work that needs them, and the desktop's request to end.
     MessageLoop& GetMessageLoop() {
         if (!mLoop) {
             if (mEventSource == nullptr && !mOwnEventSource) {
@@ -114,7 +114,7 @@ public:
             mLoop = std::make_unique<MessageLoop>(source);
             mLoop->SetIdleHandler([this](int32_t count) { return OnIdle(count); });
             mLoop->SetPaintHandler(&OSWindow::PaintOneDueWindow);
-            mLoop->SetIdleWorkQuery([this] { return HasIdleWork(); });
+            mLoop->SetNextIdlePassQuery([this] { return GetSoonestIdlePassMs(); });
             mLoop->SetQuitRequestHandler([this] { OnDesktopQuitRequest(); });
             // Programs the application starts (the file chooser) and the events this thread waits
             // for (a MIDI transfer) are waited for in this loop.

@@ -225,14 +225,15 @@ bool LFrameworkApp::OnIdle(bool firstPass) {
     return more;
 }
 
-bool LFrameworkApp::HasIdleWork() const {
+int32_t LFrameworkApp::GetSoonestIdlePassMs() const {
+    int32_t soonest = -1;
     if (RCPtr<LNotificationCenterManager> centres = LNotificationCenterManager::GetInstance()) {
-        if (centres->HasIdleClients()) {
-            return true;
-        }
+        soonest = centres->GetSoonestIdlePassMs();
     }
-    return std::any_of(mRootWindows.begin(), mRootWindows.end(),
-                       [](const RCPtr<LRootWindow>& window) { return window->HasIdleClients(); });
+    for (size_t i = 0; i < mRootWindows.size() && soonest != 0; ++i) {
+        soonest = SoonerIdlePass(soonest, mRootWindows[i]->GetSoonestIdlePassMs());
+    }
+    return soonest;
 }
 
 int32_t LFrameworkApp::RunApplicationStartup() {

@@ -78,9 +78,11 @@ public:
     // Ends the message loop once its queue is empty.
     virtual void PostQuit(int32_t code) = 0;
 
-    // Whether any notification centre or root window has a listener for "NID_IDLE" (a caret
-    // blinks, a scroll glides, a removal waits): the loop then keeps the idle rhythm.
-    bool HasIdleWork() const;
+    // When the listeners of "NID_IDLE" of the notification centres and root windows next need an
+    // idle pass without any event: 0 while one needs every pass (a scroll glides, a removal
+    // waits; the loop keeps the idle rhythm), a delay when the soonest knows when it is due (a
+    // caret's next blink), negative for none (the loop sleeps until something happens).
+    int32_t GetSoonestIdlePassMs() const;
 
     // The text of the first window's status bar, now or on the bar's next idle pass; the default
     // text is the bar's label's own. E_FAIL without a window or a status bar, as in this program.

@@ -86,15 +86,17 @@ bool MessageLoop::RunDueTimers() {
     return !due.empty();
 }
 
-int32_t MessageLoop::TimeUntilNextWake(bool ticking, uint32_t nextTick) {
+int32_t MessageLoop::TimeUntilNextWake(int32_t idlePass, uint32_t nextTick) {
     const uint32_t now = mSource.GetTimeMs();
     int32_t timeout = -1;
     const auto consider = [&](uint32_t due) {
         const int32_t left = std::max<int32_t>(0, static_cast<int32_t>(due - now));
         timeout = timeout < 0 ? left : std::min(timeout, left);
     };
-    if (ticking) {
+    if (idlePass == 0) {
         consider(nextTick);
+    } else if (idlePass > 0) {
+        consider(now + static_cast<uint32_t>(idlePass));
     }
     for (const Timer& timer : mTimers) {
         consider(timer.due);
@@ -136,8 +138,8 @@ bool MessageLoop::RunLoop(const std::function<bool()>* done) {
             }
             continue;
         }
-        const bool ticking = mHasIdleWork && mHasIdleWork();
-        if (!mSource.Wait(TimeUntilNextWake(ticking, nextTick))) {
+        const int32_t idlePass = mNextIdlePass ? mNextIdlePass() : -1;
+        if (!mSource.Wait(TimeUntilNextWake(idlePass, nextTick))) {
             // Nothing can arrive any more: end as if asked to.
             Quit(mQuitCode);
             return false;

@@ -38,9 +38,11 @@ public:
 //   5. a standing quit ends this level (and, as each level returns, every level below it);
 //   6. the idle handler, called with a count that restarts at 0 after every event or task and
 //      after every wake-up, until it answers false;
-//   7. sleep: until an event, a Post, a Wake, a signal or the earliest timer. While the idle work
-//      query answers true (a caret blinks, a scroll glides) the loop also wakes every
-//      kIdleTickMs for a new idle period; otherwise it sleeps as long as nothing happens.
+//   7. sleep: until an event, a Post, a Wake, a signal, the earliest timer or the next idle pass
+//      the idle work wants (the next idle pass query). While work needs every pass (a scroll
+//      glides) the loop wakes every kIdleTickMs for a new idle period; work that knows when it
+//      is next due (a caret's blink) wakes it then; without any it sleeps as long as nothing
+//      happens.
 //
 // Threads: everything is for the user-interface thread (the one that made the loop), except Post
 // and Wake (any thread, while the loop exists) and RequestQuitFromSignal (a signal handler).
@@ -62,8 +64,9 @@ public:
     void SetIdleHandler(IdleHandler handler) { mIdle = std::move(handler); }
     // Paints one window whose paint is due; true when it painted one.
     void SetPaintHandler(std::function<bool()> handler) { mPaint = std::move(handler); }
-    // True while something wants idle passes at the idle rhythm without any event.
-    void SetIdleWorkQuery(std::function<bool()> query) { mHasIdleWork = std::move(query); }
+    // When idle work next wants an idle period without any event: 0 at the idle rhythm's next
+    // tick, a positive number of milliseconds from now, negative for never.
+    void SetNextIdlePassQuery(std::function<int32_t()> query) { mNextIdlePass = std::move(query); }
     // What a signal or the desktop's request to end does; without a handler, Quit (0).
     void SetQuitRequestHandler(Task handler) { mQuitRequest = std::move(handler); }
 
@@ -104,13 +107,14 @@ private:
     bool RunLoop(const std::function<bool()>* done);
     bool RunPostedTasks();
     bool RunDueTimers();
-    // Milliseconds until the next timer or tick; -1 for none.
-    int32_t TimeUntilNextWake(bool ticking, uint32_t nextTick);
+    // Milliseconds until the next timer, tick or idle pass wanted (idlePass as the query
+    // answers); -1 for none.
+    int32_t TimeUntilNextWake(int32_t idlePass, uint32_t nextTick);
 
     IEventSource& mSource;
     IdleHandler mIdle;
     std::function<bool()> mPaint;
-    std::function<bool()> mHasIdleWork;
+    std::function<int32_t()> mNextIdlePass;
     Task mQuitRequest;
     bool mQuitting = false;
     int32_t mQuitCode = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -44,7 +45,7 @@ protected:
             log.push_back("p");
             return true;
         });
-        loop.SetIdleWorkQuery([this] { return idleWork; });
+        loop.SetNextIdlePassQuery([this] { return nextIdlePass; });
     }
 
     void OnEvent(const SDL_Event& event) {
@@ -65,7 +66,8 @@ protected:
     std::function<void(int32_t)> onTick;
     bool dirty = false;
     bool idleWantsMore = true;
-    bool idleWork = false;
+    // What the idle work answers: 0 every pass, a delay in ms, negative none.
+    int32_t nextIdlePass = -1;
     bool endModal = false;
 };
 
@@ -86,8 +88,8 @@ TEST_F(LoopTest, IdleCountsRestartAfterEveryEventAndEveryWakeUp) {
 TEST_F(LoopTest, WithoutIdleWorkTheLoopSleepsWithoutLimitAndWithItAtTheIdleRhythm) {
     idleWantsMore = false;
     onTick = [this](int32_t tick) {
-        // A caret starts blinking at the second wake-up and stops at the fifth.
-        idleWork = tick >= 2 && tick < 5;
+        // A scroll starts gliding at the second wake-up and stops at the fifth.
+        nextIdlePass = tick >= 2 && tick < 5 ? 0 : -1;
         if (tick == 6) {
             source.PushUser(kQuitNow, 0, 0);
         }
@@ -97,9 +99,33 @@ TEST_F(LoopTest, WithoutIdleWorkTheLoopSleepsWithoutLimitAndWithItAtTheIdleRhyth
     EXPECT_EQ(source.nowMs.load(), 33u * 6);
 }
 
+// Work that knows when it is next due (a caret's blink, a tool tip's delay) is woken for then,
+// sooner or later than the rhythm, and the loop sleeps until then, not at the rhythm; the soonest
+// of the idle work's answer, the rhythm and a timer wins.
+TEST_F(LoopTest, IdleWorkThatKnowsWhenItIsDueSleepsUntilThen) {
+    idleWantsMore = false;
+    const std::vector<int32_t> answers{0, 500, 300, 10, 500, -1};
+    onTick = [&](int32_t tick) {
+        if (tick < static_cast<int32_t>(answers.size())) {
+            nextIdlePass = answers[static_cast<size_t>(tick)];
+        } else {
+            source.PushUser(kQuitNow, 0, 0);
+        }
+        if (tick == 4) {
+            loop.PostDelayed([] {}, 200);
+        }
+    };
+    nextIdlePass = answers[0];
+    loop.Run();
+    EXPECT_EQ(source.sleeps, (std::vector<int32_t>{33, 500, 300, 10, 200, -1}));
+    // Each wake-up but the last (an event: the quit) starts an idle period.
+    EXPECT_EQ(loop.GetWakeCount(), 6u);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "i0"), 6);
+}
+
 TEST_F(LoopTest, AnEarlierTimerShortensTheSleepAndRunsOnceDue) {
     idleWantsMore = false;
-    idleWork = true;
+    nextIdlePass = 0;
     int32_t fired = 0;
     loop.PostDelayed([&] { ++fired; }, 50);
     loop.PostDelayed(
