@@ -2,9 +2,8 @@
 
 #include <exception>
 
-#include "Platform/Desktop/DesktopShell.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Controls/ComboBox.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "UI/DriverCommon/EditorMidi.h"
 #include "UI/DriverCommon/PresetManager.h"
 
@@ -37,7 +36,7 @@ void ShowOutcome(const WChar* captionId, const WChar* textId) {
     if (text.IsEmpty()) {
         return;
     }
-    GetApplicationServices().ShowMessageBox(text, GetEditorString(captionId), Platform::MB_OK);
+    GetApplicationServices().ShowMessageBox(text, GetEditorString(captionId), MB_OK);
 }
 
 }  // namespace QV::PresetTransfer

@@ -1,0 +1,24 @@
+#include "RIZozivirod/ControlBase/RootWindowInterface.h"
+
+#include <atomic>
+
+namespace QV {
+
+namespace {
+
+std::atomic<IRootWindowList*>& RootWindowListSlot() {
+    static std::atomic<IRootWindowList*>* const slot = new std::atomic<IRootWindowList*>(nullptr);
+    return *slot;
+}
+
+}  // namespace
+
+IRootWindowList* SetRootWindowList(IRootWindowList* list) {
+    return RootWindowListSlot().exchange(list);
+}
+
+IRootWindowList* GetRootWindowList() {
+    return RootWindowListSlot().load();
+}
+
+}  // namespace QV
