@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "RIZozivirod/ControlBase/StringTable.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
 #include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
@@ -52,8 +51,8 @@ public:
     int32_t SetUserSetting(const WString& key, const WString& value) override {
         return application ? application->SetUserSetting(key, value) : S_FALSE;
     }
-    RCPtr<LStringTable> GetApplicationStringTable() override {
-        return application ? application->GetApplicationStringTable() : nullptr;
+    bool GetApplicationString(const WChar* id, WString& text) override {
+        return application ? application->GetApplicationString(id, text) : false;
     }
 
     uint32_t timeMs = 0;

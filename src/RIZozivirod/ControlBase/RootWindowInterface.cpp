@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "RIZozivirod/ControlBase/Control.h"
+
 namespace QV {
 
 namespace {
@@ -12,6 +14,10 @@ std::atomic<IRootWindowList*>& RootWindowListSlot() {
 }
 
 }  // namespace
+
+RCPtr<LControl> IRootWindow::GetSavedFocus() {
+    return nullptr;
+}
 
 IRootWindowList* SetRootWindowList(IRootWindowList* list) {
     return RootWindowListSlot().exchange(list);

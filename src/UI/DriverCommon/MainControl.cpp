@@ -3,6 +3,7 @@
 #include <new>
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
+#include "Engine/PresetEditorCommon/DeviceCommunicationInterface.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Notification/NotificationCenter.h"
 #include "RIZozivirod/ObjectBase/RefCountedPair.h"

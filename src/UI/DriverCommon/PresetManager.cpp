@@ -18,15 +18,14 @@ namespace QV {
 
 WString GetEditorString(const WChar* id) {
     // The application's table; before there is an application, the control factory's.
-    RCPtr<LStringTable> table = GetApplicationServices().GetApplicationStringTable();
-    if (!table) {
-        if (const RCPtr<LControlFactory> factory = LControlFactory::GetCurrent()) {
-            table = factory->GetApplicationStringTable();
-        }
-    }
     WString text;
-    if (table) {
-        table->GetString(id, text);
+    if (GetApplicationServices().GetApplicationString(id, text)) {
+        return text;
+    }
+    if (const RCPtr<LControlFactory> factory = LControlFactory::GetCurrent()) {
+        if (const RCPtr<LStringTable> table = factory->GetApplicationStringTable()) {
+            table->GetString(id, text);
+        }
     }
     return text;
 }

@@ -382,6 +382,14 @@ WString LFrameworkApp::GetUserSetting(const WString& key, const WString& default
     return defaultValue;
 }
 
+bool LFrameworkApp::GetApplicationString(const WChar* id, WString& text) {
+    if (!mApplicationStrings) {
+        return false;
+    }
+    mApplicationStrings->GetString(id, text);
+    return true;
+}
+
 int32_t LFrameworkApp::SetUserSetting(const WString& key, const WString& value) {
     IIniFileManager* store = GetIniFileManager();
     return store != nullptr

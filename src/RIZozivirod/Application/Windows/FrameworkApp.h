@@ -96,7 +96,7 @@ public:
     // The user's settings through the settings store (GetIniFileManager, OpenSettings).
     WString GetUserSetting(const WString& key, const WString& defaultValue) override;
     int32_t SetUserSetting(const WString& key, const WString& value) override;
-    RCPtr<LStringTable> GetApplicationStringTable() override { return mApplicationStrings; }
+    bool GetApplicationString(const WChar* id, WString& text) override;
 
     // The last window whose operating-system window is active; null when none is.
     RCPtr<LRootWindow> GetActiveRootWindow() const;

@@ -4,6 +4,7 @@
 
 #include "RIZozivirod/Application/Desktop/GlobalHotKeyManager.h"
 #include "RIZozivirod/Application/Windows/WindowOSServices.h"
+#include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/ControlBase/PointerParams.h"
 #include "RIZozivirod/ControlBase/RootWindowInterface.h"
 #include "RIZozivirod/Notification/NotificationQueue.h"
@@ -13,7 +14,6 @@
 
 namespace QV {
 
-class LControl;
 class LControlDescriptor;
 class LKeyParam;
 class LRenderer;

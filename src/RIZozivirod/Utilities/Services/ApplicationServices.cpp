@@ -119,8 +119,8 @@ int32_t DefaultApplicationServices::SetUserSetting(const WString&, const WString
     return S_FALSE;
 }
 
-RCPtr<LStringTable> DefaultApplicationServices::GetApplicationStringTable() {
-    return nullptr;
+bool DefaultApplicationServices::GetApplicationString(const WChar*, WString&) {
+    return false;
 }
 
 }  // namespace QV

@@ -11,7 +11,6 @@ namespace QV {
 
 class LControl;
 class LMeasurementRenderer;
-class LStringTable;
 
 // A cursor as the desktop layer hands it out; 0 is no cursor.
 using CursorHandle = intptr_t;
@@ -93,8 +92,9 @@ public:
     // missing. Setting returns the settings store's result, S_FALSE without a store.
     virtual WString GetUserSetting(const WString& key, const WString& defaultValue) = 0;
     virtual int32_t SetUserSetting(const WString& key, const WString& value) = 0;
-    // The application's string table; null when there is none.
-    virtual RCPtr<LStringTable> GetApplicationStringTable() = 0;
+    // The text of id in the application's string table, left empty when the table has none;
+    // false when there is no table.
+    virtual bool GetApplicationString(const WChar* id, WString& text) = 0;
 };
 
 // The installed services, else the default: always usable.
@@ -129,7 +129,7 @@ public:
     WString GetFolder(int32_t id) override;
     WString GetUserSetting(const WString& key, const WString& defaultValue) override;
     int32_t SetUserSetting(const WString& key, const WString& value) override;
-    RCPtr<LStringTable> GetApplicationStringTable() override;
+    bool GetApplicationString(const WChar* id, WString& text) override;
 
 private:
     int64_t mStartNs;
