@@ -8,24 +8,17 @@ else (a header included first by its source is not enough: a template the source
 is completed by whatever the source includes later). The compiler and its flags (include
 folders, standard, warnings) come after "--":
 
-  check_compiles_alone.py [--jobs N] [--std-pch] ROOT [FILE...] -- COMPILER FLAG...
+  check_compiles_alone.py [--jobs N] ROOT [FILE...] -- COMPILER FLAG...
 
 ROOT is the include root (src/); with FILE arguments only those files (paths under ROOT) are
-checked. With --std-pch (GCC) the standard library headers the tree includes are parsed once,
-into a precompiled header every unit starts from: a unit then no longer proves that it includes
-the standard headers it uses, which a plain build still does, and the check takes about half
-the time. Each file that does not compile is printed with the compiler's first lines; exit status
+checked. Each file that does not compile is printed with the compiler's first lines; exit status
 1 when any does. The count of units and the time taken close the output.
 """
 import concurrent.futures
 import os
-import re
 import subprocess
 import sys
-import tempfile
 import time
-
-STANDARD_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*<([a-z_]+)>', re.M)
 
 
 def units(root, names):
@@ -38,21 +31,6 @@ def units(root, names):
             if name.endswith(('.h', '.cpp')):
                 found.append(os.path.relpath(os.path.join(folder, name), root).replace(os.sep, '/'))
     return sorted(found)
-
-
-def standard_pch(root, paths, command, folder):
-    """Precompiles the standard headers that paths include into folder; the -include flags that
-    start a unit from it."""
-    headers = set()
-    for path in paths:
-        with open(os.path.join(root, path), encoding='utf-8', errors='replace') as source:
-            headers.update(STANDARD_INCLUDE.findall(source.read()))
-    header = os.path.join(folder, 'standard.h')
-    with open(header, 'w', encoding='utf-8') as out:
-        out.writelines(f'#include <{name}>\n' for name in sorted(headers))
-    pch = [arg for arg in command if arg != '-fsyntax-only']
-    subprocess.run(pch + ['-x', 'c++-header', header, '-o', header + '.gch'], check=True)
-    return ['-include', header]
 
 
 def compile_alone(root, path, command):
@@ -71,13 +49,11 @@ def main(argv):
         return 2
     split = argv.index('--')
     options, compiler = argv[1:split], argv[split + 1:]
-    jobs, pch, positional = 2, False, []
+    jobs, positional = 2, []
     while options:
         option = options.pop(0)
         if option == '--jobs':
             jobs = int(options.pop(0))
-        elif option == '--std-pch':
-            pch = True
         else:
             positional.append(option)
     if not positional or not compiler:
@@ -88,11 +64,7 @@ def main(argv):
     start = time.monotonic()
     failed = 0
     paths = units(root, names)
-    scratch = tempfile.TemporaryDirectory(prefix='compiles-alone-')
-    if pch:
-        # The precompiled header must come before anything else the unit includes.
-        command = command[:1] + standard_pch(root, paths, command, scratch.name) + command[1:]
-    with scratch, concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         results = pool.map(lambda path: (path, compile_alone(root, path, command)), paths)
         for path, output in results:
             if output is not None:

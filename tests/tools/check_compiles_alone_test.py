@@ -26,7 +26,7 @@ struct Thing {
 
 
 class CheckCompilesAloneTest(unittest.TestCase):
-    def run_check(self, files, *options):
+    def run_check(self, files):
         root = tempfile.mkdtemp(prefix='skylet-alone-')
         self.addCleanup(shutil.rmtree, root, True)
         for path, text in files.items():
@@ -34,7 +34,7 @@ class CheckCompilesAloneTest(unittest.TestCase):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'w', encoding='utf-8') as out:
                 out.write(text)
-        return subprocess.run([sys.executable, CHECK, *options, root, '--', COMPILER, '-std=c++20'],
+        return subprocess.run([sys.executable, CHECK, root, '--', COMPILER, '-std=c++20'],
                               capture_output=True, text=True, check=False)
 
     def test_a_header_completed_only_by_what_its_source_includes_later_is_named(self):
@@ -60,7 +60,7 @@ class CheckCompilesAloneTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1, run.stdout)
         self.assertIn('Lib/User.cpp does not compile alone', run.stdout)
 
-    def test_files_that_include_what_they_use_pass_with_and_without_the_standard_pch(self):
+    def test_files_that_include_what_they_use_pass(self):
         files = {
             'Lib/Holder.h': HOLDER,
             'Lib/Thing.h': THING,
@@ -70,11 +70,9 @@ class CheckCompilesAloneTest(unittest.TestCase):
                            'struct Owner { Holder<Thing> held; };\n',
             'Lib/Owner.cpp': '#include "Lib/Owner.h"\nOwner owner;\n',
         }
-        for options in ([], ['--std-pch']):
-            with self.subTest(options=options):
-                run = self.run_check(files, *options)
-                self.assertEqual(run.returncode, 0, run.stdout)
-                self.assertIn('5 of 5 units compile alone', run.stdout)
+        run = self.run_check(files)
+        self.assertEqual(run.returncode, 0, run.stdout)
+        self.assertIn('5 of 5 units compile alone', run.stdout)
 
 
 if __name__ == '__main__':
