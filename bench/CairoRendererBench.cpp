@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "Platform/Fonts/FontFace.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/Gdi/GDIRenderer.h"
 #include "RIZozivirod/Utilities/Graphics/Bitmap.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
 #include "RIZozivirod/Utilities/Graphics/FontText.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 namespace {
 

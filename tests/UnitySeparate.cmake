@@ -39,7 +39,7 @@ set(UNITY_SEPARATE_TESTS
     ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/Utilities/Storage/VariantRecordTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/Utilities/Storage/VariantTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Platform/Midi/MidiVirtualTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/System/Desktop/FileDialogTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/Application/Desktop/FileDialogTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/System/ThreadPoolTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/Utilities/Storage/ArrayContractTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/RIZozivirod/Utilities/Storage/FileTest.cpp

@@ -22,8 +22,8 @@ LAYERS = [
     # The settings library's exported interface is what the core loads it by.
     ('core', ['Platform', 'RIZozivirod', 'Platform/IniFileManager/IniFileManagerExports.h'], []),
     ('ui', ['RIZozivirod/Renderer', 'RIZozivirod/Utilities/Graphics', 'RIZozivirod/ControlBase',
-            'RIZozivirod/Controls', 'RIZozivirod/Application/Services', 'RIZozivirod/Application/Windows',
-            'RIZozivirod/System/Desktop',
+            'RIZozivirod/Controls', 'RIZozivirod/Utilities/Services', 'RIZozivirod/Application/Windows',
+            'RIZozivirod/Application/Desktop',
             'Platform/Graphics', 'Platform/Fonts', 'Platform/Resources', 'Platform/Sdl', 'Platform/OpenGL',
             'Platform/Desktop'], ['core']),
     ('settings', ['Platform/IniFileManager'], ['core']),
@@ -36,19 +36,33 @@ LAYERS = [
 
 # Narrower rules: files under the first folder include nothing under the second.
 FOLDER_RULES = [
+    # The framework's floors from the bottom up: the utilities (storage with its lock, graphics,
+    # the application's services), threads and events (System), notifications, MIDI, the
+    # renderers, the control base, the controls, the application (its desktop services and
+    # windows). A floor includes nothing of a floor above it.
+    ('RIZozivirod/ObjectBase', 'RIZozivirod/System', 'objects stand below the threads'),
+    ('RIZozivirod/Utilities', 'RIZozivirod/System',
+     'the utilities stand below the threads (the lock they take is theirs)'),
+    ('RIZozivirod/Utilities', 'RIZozivirod/Notification', 'the utilities know no notification'),
+    ('RIZozivirod/Utilities', 'RIZozivirod/Application',
+     'the utilities know no application (its services are theirs)'),
+    ('RIZozivirod/System', 'RIZozivirod/Notification', 'threads and events know no notification'),
+    ('RIZozivirod/System', 'RIZozivirod/Midi', 'threads and events know no MIDI'),
+    ('RIZozivirod/System', 'RIZozivirod/Application', 'threads and events know no application'),
+    ('RIZozivirod/Notification', 'RIZozivirod/Midi', 'notifications know no MIDI'),
+    ('RIZozivirod/Renderer', 'RIZozivirod/Application', 'the renderers know no application'),
     ('RIZozivirod/ControlBase', 'RIZozivirod/Controls', 'the control base knows none of the controls'),
-    ('RIZozivirod/ControlBase', 'RIZozivirod/Application/Windows',
-     'the control base knows no window of the application'),
+    ('RIZozivirod/ControlBase', 'RIZozivirod/Application', 'the control base knows no application'),
+    ('RIZozivirod/Controls', 'RIZozivirod/Application/Windows',
+     'the controls reach the root window through its interface in the control base'),
     ('Platform', 'RIZozivirod/Renderer', 'the platform layers know no renderer of the framework'),
     ('Platform', 'RIZozivirod/ControlBase', 'the platform layers know no control'),
     ('Platform', 'RIZozivirod/Application', 'the platform layers know no application'),
     ('RIZozivirod', 'Platform/Sdl', 'the framework reaches the desktop through Platform/Desktop'),
-    ('RIZozivirod/Renderer', 'RIZozivirod/Application/Windows',
-     'the renderers know no window of the application'),
-    ('RIZozivirod/Utilities/Graphics', 'RIZozivirod/Application/Windows',
-     'fonts and pictures know no window of the application'),
-    ('RIZozivirod/Application/Services', 'RIZozivirod/Application/Windows',
-     'the application\'s services know no window of the application'),
+    # The editor talks to the application through the services, the engine and its own seams.
+    ('UI', 'Platform', 'the editor reaches the desktop and the settings through the application\'s services'),
+    ('UI', 'RIZozivirod/Application/Windows',
+     'the editor knows no window nor object of the application; it asks the application\'s services'),
 ]
 
 # Outside libraries: the pattern of their headers and the folders or files that may include them.

@@ -3,16 +3,13 @@
 #include <new>
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
-#include "Platform/Desktop/DesktopShell.h"
-#include "Platform/IniFileManager.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
-#include "RIZozivirod/Application/Windows/FrameworkApp.h"
 #include "RIZozivirod/ControlBase/RootWindowInterface.h"
 #include "RIZozivirod/Controls/Dialog.h"
 #include "RIZozivirod/Controls/MainMenu.h"
 #include "RIZozivirod/Controls/TabControl.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Notification/NotificationCenter.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
 #include "RIZozivirod/Utilities/Storage/File.h"
 #include "UI/DriverCommon/EditorEngine.h"
@@ -27,8 +24,7 @@ using QV::WString;
 namespace {
 
 constexpr char16_t kLastFolderPathKey[] = u"LastFolderPath";
-// The user's settings file and the program's and documents folders of the application.
-constexpr int32_t kUserSettings = 1;
+// The program's and documents folders of the application.
 constexpr int32_t kProgramFolder = 0;
 constexpr int32_t kDocumentsFolder = 4;
 
@@ -178,30 +174,12 @@ int32_t LDeviceView::SavePresetToFile() {
 }
 
 WString LDeviceView::GetLastFolderPath() {
-    QV::LFrameworkApp* app = QV::LFrameworkApp::sCurrent;
-    if (app == nullptr) {
-        return WString();
-    }
-    WString folder = app->GetFolder(kDocumentsFolder);
-    if (QV::IIniFileManager* store = app->GetIniFileManager()) {
-        WString stored;
-        if (store->GetIniValueStr(app->OpenSettings(kUserSettings), WString(kLastFolderPathKey), folder,
-                                  stored) >= 0) {
-            folder = stored;
-        }
-    }
-    return folder;
+    QV::IApplicationServices& services = QV::GetApplicationServices();
+    return services.GetUserSetting(WString(kLastFolderPathKey), services.GetFolder(kDocumentsFolder));
 }
 
 void LDeviceView::SetLastFolderPath(const QV::LFileDialog& dialog) {
-    QV::LFrameworkApp* app = QV::LFrameworkApp::sCurrent;
-    if (app == nullptr) {
-        return;
-    }
-    if (QV::IIniFileManager* store = app->GetIniFileManager()) {
-        store->SetIniValueStr(app->OpenSettings(kUserSettings), WString(kLastFolderPathKey),
-                              dialog.GetFolderPath());
-    }
+    QV::GetApplicationServices().SetUserSetting(WString(kLastFolderPathKey), dialog.GetFolderPath());
 }
 
 RCPtr<QV::LControl> LDeviceView::GetPage(const QV::WChar* name) {
@@ -247,9 +225,9 @@ RCPtr<IPads> LDeviceView::GetPads() {
 int32_t LDeviceView::OnNewPreset(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) {
     const int32_t answer = QV::GetApplicationServices().ShowMessageBox(
         u"Are you sure you want create a new preset? You will lose all unsaved work.", u"New Preset",
-        Platform::MB_OKCANCEL);
+        QV::MB_OKCANCEL);
     // Only a confirmed OK resets: Cancel, or a box that could not be shown (0), keeps the preset.
-    if (answer != Platform::IDOK) {
+    if (answer != QV::IDOK) {
         return 1;
     }
     QV::IEditorEngine& engine = QV::GetEditorEngine();
@@ -280,14 +258,12 @@ int32_t LDeviceView::OnExit(const RCPtr<LNotificationDistributor>&, const RCPtr<
 }
 
 int32_t LDeviceView::OnOpenUserGuide(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) {
-    const WString folder = QV::LFrameworkApp::sCurrent != nullptr
-                               ? QV::LFrameworkApp::sCurrent->GetFolder(kProgramFolder)
-                               : WString();
+    const WString folder = QV::GetApplicationServices().GetFolder(kProgramFolder);
     const WString path = folder + WString(u"/") + WString(kUserGuideFileName);
     if (QV::LFileDialog::ShellOpen(path) < 0) {
         QV::GetApplicationServices().ShowMessageBox(
             QV::GetEditorString(u"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_TEXT"),
-            QV::GetEditorString(u"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_CAPTION"), Platform::MB_OK);
+            QV::GetEditorString(u"LABEL_OPEN_USERGUIDE_FILE_FAILED_MSGBOX_CAPTION"), QV::MB_OK);
     }
     return 1;
 }

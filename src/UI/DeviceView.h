@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/ModuleInterfaces.h"
+#include "RIZozivirod/Application/Desktop/FileDialog.h"
 #include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/Controls/TabControl.h"
 #include "RIZozivirod/Notification/HandledNotificationClient.h"
-#include "RIZozivirod/System/Desktop/FileDialog.h"
 
 namespace QV {
 class LPresetManager;

@@ -2,9 +2,8 @@
 
 #include <new>
 
-#include "Platform/Desktop/DesktopShell.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Controls/Button.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
 #include "UI/PresetEditorCommon/PresetTransfer.h"
 
@@ -97,12 +96,12 @@ int32_t LProgramSerialNumberDialog::OnProgramClicked(const QV::RCPtr<QV::LNotifi
         services.ShowMessageBox(
             u"The serial number can only hold the digits 0 to 9. Enter the last 6 digits "
             u"of the serial number on your USB receiver.",
-            u"Program USB Receiver", Platform::MB_OK);
+            u"Program USB Receiver", QV::MB_OK);
         return 1;
     }
     // Only a confirmed OK pairs: a box that could not be shown answers no button.
     if (services.ShowMessageBox(u"Are you sure you want to pair Skylet to a new USB receiver?",
-                                u"Program USB Receiver", Platform::MB_OKCANCEL) != Platform::IDOK) {
+                                u"Program USB Receiver", QV::MB_OKCANCEL) != QV::IDOK) {
         return 1;
     }
     const QV::Array<uint8_t> message = BuildPairingMessage(text);
@@ -112,12 +111,12 @@ int32_t LProgramSerialNumberDialog::OnProgramClicked(const QV::RCPtr<QV::LNotifi
         services.ShowMessageBox(
             u"Your Skylet is now paired with your new USB receiver. Power your Skylet off "
             u"and then on again to start using it.",
-            u"Program Serial Success", Platform::MB_OK);
+            u"Program Serial Success", QV::MB_OK);
     } else {
         services.ShowMessageBox(
             u"We encountered a problem in the pairing process. Make sure your Skylet is "
             u"connected to your computer and try again.",
-            u"Program Serial Error", Platform::MB_OK);
+            u"Program Serial Error", QV::MB_OK);
     }
     return 1;
 }

@@ -86,7 +86,7 @@ RCPtr<QV::LControl> ControlBelow(RCPtr<QV::LControl> root, const std::u16string&
 
 // A window of a fixed client size that nothing shows: the tree lays itself out in it and is
 // painted into a picture of that size. No focus, no pointer but the one the guide moves.
-class EditorPictures::Window : public QV::IWindowOSServices {
+class EditorPictures::Window final : public QV::IWindowOSServices {
 public:
     explicit Window(const QV::PointT<int32_t>& size) : mSize(size) {}
 

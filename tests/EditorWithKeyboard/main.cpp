@@ -36,7 +36,7 @@
 #include "RIZozivirod/Application/Windows/MFCFrameworkApp.h"
 #include "RIZozivirod/Application/Windows/MessageLoop.h"
 #include "RIZozivirod/Application/Windows/RootWindow.h"
-#include "RIZozivirod/System/MidiComm.h"
+#include "RIZozivirod/Midi/MidiComm.h"
 
 namespace {
 

@@ -139,6 +139,7 @@ protected:
                                        &QV::CreateControlFunction<ProgramChangePanel>);
         mApp = QV::RCPtr<EditorTestApp>(new EditorTestApp(mFactory, mFolder));
         mApp->SetSettingsStore(mSettings);
+        mServices->application = mApp.Get();
         LoadSkin(QV::TestSupport::SolidLooks() + R"(<Skin Name="Default">
           <SubControl Class="PresetEditor.MainControl" Name="mainControl" XSizeAbs="400" YSizeAbs="300">
             <Skin Name="s" LookList="Solid">
@@ -198,6 +199,7 @@ protected:
         // Whatever the tests left in the application centre's queue goes with them.
         QV::GetMainNotificationCenter()->ProcessQueue(false);
         const QV::RCPtr<QV::LControlFactory> factory = mFactory;
+        mServices->application = nullptr;
         mApp = nullptr;
         QV::LControlFactory::SetCurrent(factory);
         std::filesystem::remove_all(mFolder);

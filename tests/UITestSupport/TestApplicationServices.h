@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
+#include "RIZozivirod/Utilities/Storage/Result.h"
 
 namespace QV {
 
@@ -41,6 +42,18 @@ public:
     int32_t DoModal(const RCPtr<LControl>& control, bool systemMenu) override;
     // Answers with the next scripted answer, or defaultAnswer once the script is used up.
     int32_t ShowMessageBox(const WString& text, const WString& caption, uint32_t style) override;
+    // Folders, the user's settings and the string table are the application's when a test
+    // names one, else there are none.
+    WString GetFolder(int32_t id) override { return application ? application->GetFolder(id) : WString(); }
+    WString GetUserSetting(const WString& key, const WString& defaultValue) override {
+        return application ? application->GetUserSetting(key, defaultValue) : defaultValue;
+    }
+    int32_t SetUserSetting(const WString& key, const WString& value) override {
+        return application ? application->SetUserSetting(key, value) : S_FALSE;
+    }
+    bool GetApplicationString(const WChar* id, WString& text) override {
+        return application ? application->GetApplicationString(id, text) : false;
+    }
 
     uint32_t timeMs = 0;
     double seconds = 0.0;
@@ -63,6 +76,7 @@ public:
     std::vector<int32_t> messageBoxAnswers;
     int32_t defaultAnswer = 1;
     std::vector<MessageBoxCall> messageBoxes;
+    IApplicationServices* application = nullptr;
 };
 
 // Installs test services for its scope and puts back what was installed before: a fixture

@@ -11,9 +11,9 @@
 #include "Engine/PresetEditorCommon/DeviceControlClientInterface.h"
 #include "Engine/PresetEditorCommon/EngineLockLevels.h"
 #include "RIZozivirod/System/Event.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/System/Thread.h"
 #include "RIZozivirod/System/Threader.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrQueue.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "RIZozivirod/System/Mutex.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 // Levels of the device model's locks in the order that debug builds check (QV::LockLevel): a
 // thread takes them from higher to lower levels. A delivery of device values holds the

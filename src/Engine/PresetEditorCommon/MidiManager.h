@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "RIZozivirod/Midi/MidiComm.h"
 #include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Notification/Notification.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
 #include "RIZozivirod/System/Event.h"
-#include "RIZozivirod/System/MidiComm.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/ParamTypes.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 

@@ -7,8 +7,8 @@
 #include "DeviceControl/GeneratedCode/Engine/Inc/RootModuleInterface.h"
 #include "Engine/PresetEditorCommon/DeviceCommunicationInterface.h"
 #include "Engine/PresetEditorCommon/ParamCache.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/ParamTypes.h"
 
 // Parameter ids that are never stored: the device and the communication interface answer them.

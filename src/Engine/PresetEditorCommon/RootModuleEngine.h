@@ -13,9 +13,9 @@
 #include "RIZozivirod/Notification/HandledNotificationClient.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
 #include "RIZozivirod/System/Event.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/System/Threader.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/ParamTypes.h"
 #include "RIZozivirod/Utilities/Storage/Variant.h"
 

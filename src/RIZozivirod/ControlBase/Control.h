@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/ControlBase/ControlDescriptor.h"
 #include "RIZozivirod/ControlBase/ControlParams.h"
 #include "RIZozivirod/ControlBase/HotKeyTable.h"
@@ -14,6 +13,7 @@
 #include "RIZozivirod/ControlBase/UITarget.h"
 #include "RIZozivirod/Notification/NotificationHandler.h"
 #include "RIZozivirod/ObjectBase/TaggableObject.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
 #include "RIZozivirod/Utilities/Storage/Geometry.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"

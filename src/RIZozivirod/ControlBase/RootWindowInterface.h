@@ -2,16 +2,18 @@
 
 #include <cstdint>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/ControlBase/KeyCode.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Geometry.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 
 namespace QV {
 
 class LControl;
+class LHotKeyTable;
 class LKeyParam;
+class LRootWindow;
 
 // What a control tree asks of the window it lives in. The window is a distributor: controls with
 // idle work register with it for "NID_IDLE". Every control reaches it through its top-level
@@ -28,12 +30,18 @@ public:
     // The focused control lost the focus: the window keeps it as the previous focus.
     virtual void SaveFocus() = 0;
     // The control that had the focus until SaveFocus; null when none.
-    virtual RCPtr<LControl> GetSavedFocus() { return nullptr; }
+    virtual RCPtr<LControl> GetSavedFocus();
     // Tab past the last tab stop of the tree.
     virtual void CycleFocus(const RCPtr<LKeyParam>& key) = 0;
     // A key that no control of the tree took: the window's own hot keys. 0 when one of them is
     // bound to it (its command is on its way), 1 when none is.
     virtual int32_t HandleHotKey(const KeyCode&) { return 1; }
+    // The window's own key bindings (what its menus show beside their commands); null when the
+    // window has none.
+    virtual const LHotKeyTable* GetHotKeyTable() { return nullptr; }
+    // Runs the command bound to key in the window's own bindings alone (no application-wide
+    // ones): 0 when one is bound and on its way, 1 when none is.
+    virtual int32_t HandleWindowHotKey(const KeyCode&) { return 1; }
 
     // E_INVALIDARG for null, else 0.
     virtual int32_t SetCaptureControl(const RCPtr<LControl>& control) = 0;
@@ -72,5 +80,28 @@ public:
     virtual int32_t ShowPopupWindow(const RCPtr<LControl>&, const RectT<int32_t>&) { return E_NOTIMPL; }
     virtual void HidePopupWindow(const LControl*) {}
 };
+
+// The application's top-level windows in order (the first is the main window): what Tab
+// between windows walks. The application implements it; without one a window counts as the
+// only one.
+class IRootWindowList {
+public:
+    virtual int32_t GetRootWindowCount() = 0;
+    virtual LRootWindow* GetRootWindowAt(int32_t index) = 0;
+    // Searched from the end; -1 when absent.
+    virtual int32_t IndexOfRootWindow(const LRootWindow* window) = 0;
+    // A key that neither the tree nor its window took: the application's own shortcuts. 0 when
+    // one is bound to it, 1 when none is.
+    virtual int32_t HandleApplicationHotKey(const KeyCode&) { return 1; }
+    // The application's shortcuts, for menus that show a command's key; null when none.
+    virtual const LHotKeyTable* GetApplicationHotKeyTable() { return nullptr; }
+
+protected:
+    ~IRootWindowList() = default;
+};
+
+// The list installed (null: none); returns the one installed before.
+IRootWindowList* SetRootWindowList(IRootWindowList* list);
+IRootWindowList* GetRootWindowList();
 
 }  // namespace QV

@@ -1,6 +1,7 @@
 #include "RIZozivirod/ControlBase/ControlPopups.h"
 
-#include "RIZozivirod/Application/Windows/RootWindow.h"
+#include "RIZozivirod/ControlBase/HotKeyTable.h"
+#include "RIZozivirod/ControlBase/RootWindowInterface.h"
 #include "RIZozivirod/Controls/MenuDescriptor.h"
 #include "RIZozivirod/Controls/PopupMenu.h"
 #include "RIZozivirod/Controls/ToolTip.h"
@@ -35,9 +36,9 @@ public:
     }
     int32_t ForwardMenuCommand(LControl& control, const WString& command) override {
         RCPtr<IRootWindow> window = control.GetRootWindow();
-        auto* root = dynamic_cast<LRootWindow*>(window.Get());
-        if (root != nullptr && root->GetHotKeys() && root->GetHotKeys()->GetTable().HasCommand(command)) {
-            root->GetHotKeys()->HandleKey(root->GetHotKeys()->GetTable().GetKeys(command).GetAt(0));
+        const LHotKeyTable* own = window ? window->GetHotKeyTable() : nullptr;
+        if (own != nullptr && own->HasCommand(command)) {
+            window->HandleWindowHotKey(own->GetKeys(command).GetAt(0));
             return 1;
         }
         IRootWindowList* list = GetRootWindowList();

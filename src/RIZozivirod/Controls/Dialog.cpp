@@ -1,7 +1,7 @@
 #include "RIZozivirod/Controls/Dialog.h"
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/ControlBase/RootWindowInterface.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 namespace QV {
 

@@ -4,8 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "RIZozivirod/Application/Windows/RootWindow.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
+#include "RIZozivirod/ControlBase/RootWindowInterface.h"
+#include "RIZozivirod/Notification/NotificationQueue.h"
 #include "RIZozivirod/Utilities/Storage/TextFunctions.h"
 
 namespace QV {

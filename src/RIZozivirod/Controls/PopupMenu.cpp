@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "RIZozivirod/Application/Windows/RootWindow.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
+#include "RIZozivirod/ControlBase/HotKeyTable.h"
 #include "RIZozivirod/ControlBase/KeyParam.h"
 #include "RIZozivirod/ControlBase/Look.h"
+#include "RIZozivirod/ControlBase/RootWindowInterface.h"
 #include "RIZozivirod/Controls/MainMenu.h"
+#include "RIZozivirod/Notification/NotificationQueue.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
 
@@ -241,17 +243,16 @@ int32_t LPopupMenu::FillHotKeyTexts(const RCPtr<LMenuDescriptor>& menu) {
     RCPtr<IRootWindow> window;
     if (mReceiver) {
         window = GetRootWindow();
-        auto* root = dynamic_cast<LRootWindow*>(window.Get());
-        if (root == nullptr || RCPtr<LNotificationReceiver>(root->GetPostingReceiver().Get()) != mReceiver) {
+        auto* queue = dynamic_cast<LNotificationQueue*>(window.Get());
+        if (queue == nullptr ||
+            RCPtr<LNotificationReceiver>(queue->GetPostingReceiver().Get()) != mReceiver) {
             window = nullptr;
         }
     } else {
         control = dynamic_cast<LControl*>(receiver.Get());
         window = control != nullptr ? control->GetRootWindow() : nullptr;
     }
-    auto* root = dynamic_cast<LRootWindow*>(window.Get());
-    const LHotKeyTable* windowTable =
-        root != nullptr && root->GetHotKeys() ? &root->GetHotKeys()->GetTable() : nullptr;
+    const LHotKeyTable* windowTable = window ? window->GetHotKeyTable() : nullptr;
     IRootWindowList* list = GetRootWindowList();
     const LHotKeyTable* applicationTable = list != nullptr ? list->GetApplicationHotKeyTable() : nullptr;
     FillLevel(*menu, control, windowTable, applicationTable);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
 #include "RIZozivirod/ControlBase/KeyParam.h"
 #include "RIZozivirod/ControlBase/Look.h"
 #include "RIZozivirod/Controls/MenuDescriptor.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
 #include "RIZozivirod/Renderer/Renderer.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
 #include "RIZozivirod/Utilities/Graphics/Color.h"
 #include "RIZozivirod/Utilities/Graphics/RectRegion.h"
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
 #include "RIZozivirod/ControlBase/KeyParam.h"
 #include "RIZozivirod/ControlBase/PointerParams.h"
 #include "RIZozivirod/Controls/TextBox.h"
 #include "RIZozivirod/ObjectBase/Wrapper.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
 
 namespace QV {
 

@@ -1,6 +1,6 @@
 #include "RIZozivirod/Notification/NotificationCenter.h"
 
-#include "RIZozivirod/System/Mutex.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 namespace QV {
 

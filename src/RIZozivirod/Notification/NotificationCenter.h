@@ -4,7 +4,7 @@
 
 #include "RIZozivirod/Notification/NotificationDistributor.h"
 #include "RIZozivirod/Notification/NotificationQueue.h"
-#include "RIZozivirod/System/Mutex.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RIZozivirod/System/Mutex.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 namespace QV {
 

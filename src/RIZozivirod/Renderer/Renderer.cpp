@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "RIZozivirod/Renderer/D3D9Renderer.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
 
 namespace QV {

@@ -8,8 +8,8 @@
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
 #include "RIZozivirod/System/Event.h"
 #include "RIZozivirod/System/EventPool.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/System/Threader.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"
 #include "RIZozivirod/Utilities/Storage/ReuseAllocator.h"
 

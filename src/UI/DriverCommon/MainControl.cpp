@@ -3,12 +3,12 @@
 #include <new>
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
-#include "Platform/Desktop/DesktopShell.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
+#include "Engine/PresetEditorCommon/DeviceCommunicationInterface.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Notification/NotificationCenter.h"
 #include "RIZozivirod/ObjectBase/RefCountedPair.h"
 #include "RIZozivirod/ObjectBase/Wrapper.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
 #include "UI/DeviceView.h"
 #include "UI/DriverCommon/EditorEngine.h"
@@ -107,7 +107,7 @@ int32_t LMainControl::ApplyParamValue(const ParamDescriptor& descriptor, const V
             if (GetEditorEngine().GetDeviceList(devices) < 0) {
                 GetApplicationServices().ShowMessageBox(GetString(u"HARDWARE_CONFIG_ERROR_MESSAGE"),
                                                         GetString(u"HARDWARE_CONFIG_ERROR_TITLE"),
-                                                        Platform::MB_OK | Platform::MB_ICONERROR);
+                                                        MB_OK | MB_ICONERROR);
                 if (RCPtr<LNotificationCenter> centre = GetMainNotificationCenter()) {
                     centre->PostNotification(u"NID_APP_EXIT_REQ", nullptr);
                 }

@@ -4,14 +4,12 @@
 #include <vector>
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
-#include "Platform/Desktop/DesktopShell.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
-#include "RIZozivirod/Application/Windows/FrameworkApp.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
 #include "RIZozivirod/ControlBase/StringTable.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Notification/Notification.h"
 #include "RIZozivirod/Notification/NotificationCenter.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
 #include "RIZozivirod/Utilities/Storage/File.h"
 #include "UI/DriverCommon/EditorEngine.h"
@@ -19,15 +17,15 @@
 namespace QV {
 
 WString GetEditorString(const WChar* id) {
-    RCPtr<LStringTable> table;
-    if (LFrameworkApp::sCurrent != nullptr) {
-        table = LFrameworkApp::sCurrent->GetApplicationStrings();
-    } else if (const RCPtr<LControlFactory> factory = LControlFactory::GetCurrent()) {
-        table = factory->GetApplicationStringTable();
-    }
+    // The application's table; before there is an application, the control factory's.
     WString text;
-    if (table) {
-        table->GetString(id, text);
+    if (GetApplicationServices().GetApplicationString(id, text)) {
+        return text;
+    }
+    if (const RCPtr<LControlFactory> factory = LControlFactory::GetCurrent()) {
+        if (const RCPtr<LStringTable> table = factory->GetApplicationStringTable()) {
+            table->GetString(id, text);
+        }
     }
     return text;
 }
@@ -146,15 +144,14 @@ int32_t LPresetManager::ShowLoadResultMessage(int32_t result) {
         default:
             return 0;
     }
-    return GetApplicationServices().ShowMessageBox(GetEditorString(id),
-                                                   GetEditorString(u"SETTINGS_FILE_LOAD_CAPTION"),
-                                                   Platform::MB_OK | Platform::MB_ICONERROR);
+    return GetApplicationServices().ShowMessageBox(
+        GetEditorString(id), GetEditorString(u"SETTINGS_FILE_LOAD_CAPTION"), MB_OK | MB_ICONERROR);
 }
 
 int32_t LPresetManager::ShowSaveFailedMessage() {
     return GetApplicationServices().ShowMessageBox(GetEditorString(u"SETTINGS_FILE_SAVE_FAILED_MESSAGE"),
                                                    GetEditorString(u"SETTINGS_FILE_SAVE_CAPTION"),
-                                                   Platform::MB_OK | Platform::MB_ICONERROR);
+                                                   MB_OK | MB_ICONERROR);
 }
 
 }  // namespace QV

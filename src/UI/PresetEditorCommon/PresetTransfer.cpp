@@ -3,9 +3,8 @@
 #include <exception>
 #include <new>
 
-#include "Platform/Desktop/DesktopShell.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Controls/ComboBox.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
 #include "UI/DriverCommon/EditorMidi.h"
 #include "UI/DriverCommon/PresetManager.h"
@@ -61,7 +60,7 @@ void ShowOutcome(const WChar* captionId, const WChar* textId) {
     if (text.IsEmpty()) {
         return;
     }
-    GetApplicationServices().ShowMessageBox(text, GetEditorString(captionId), Platform::MB_OK);
+    GetApplicationServices().ShowMessageBox(text, GetEditorString(captionId), MB_OK);
 }
 
 int32_t Transfer(const Direction& direction, int32_t slot) {

@@ -20,7 +20,6 @@
 namespace {
 
 using DeviceControlTestSupport::Int32;
-using DeviceControlTestSupport::Item;
 using DeviceControlTestSupport::Items;
 using DeviceControlTestSupport::kSimulatorPath;
 using DeviceControlTestSupport::List;
@@ -399,7 +398,8 @@ TEST_F(DeviceCommunicationThreadTest, ARequestedRangeArrivesInBatchesFromTheMode
         EXPECT_TRUE(values[i].value == defaults[i]) << i;
     }
     EXPECT_EQ(receiver.Batches().size(), 5u);
-    EXPECT_TRUE(Item(simulator.GetLastArguments("DCCI_RequestParamRanges"), 0) == DeviceId());
+    EXPECT_TRUE(DeviceControlTestSupport::Item(simulator.GetLastArguments("DCCI_RequestParamRanges"), 0) ==
+                DeviceId());
 
     EXPECT_EQ(device->RequestParamValue(ParamDescriptor(30)), 0);
     ASSERT_TRUE(receiver.WaitForBatches(6));
@@ -446,7 +446,8 @@ TEST_F(DeviceCommunicationThreadTest, ReadsWritesAndEchoesGoToTheConnectedDevice
                 List({DeviceId(), Int32(-8), Variant(), Int32(9)}));
 
     EXPECT_EQ(device->Disconnect(), 0);
-    EXPECT_TRUE(Item(simulator.GetLastArguments("DCCI_DisconnectDevice"), 0) == DeviceId());
+    EXPECT_TRUE(DeviceControlTestSupport::Item(simulator.GetLastArguments("DCCI_DisconnectDevice"), 0) ==
+                DeviceId());
     ASSERT_EQ(device->GetDeviceInfo(DeviceId(), info), 0);
     EXPECT_FALSE(info.IsConnected());
 }

@@ -13,7 +13,6 @@ namespace QV {
 namespace {
 
 using DeviceControlTestSupport::Int32;
-using DeviceControlTestSupport::Item;
 using DeviceControlTestSupport::kMissingExportPath;
 using DeviceControlTestSupport::List;
 using DeviceControlTestSupport::SimulatorControl;
@@ -107,7 +106,8 @@ TEST(DeviceControlClientInterfaceTest, RequestParamValueSendsAListOfExactlyOneDe
     descriptor.qualifier = Int32(4);
     EXPECT_EQ(binding.RequestParamValue(Variant(), descriptor), -1) << "not connected";
 
-    const Variant sent = Item(simulator.GetLastArguments("DCCI_RequestParamValues"), 1);
+    const Variant sent =
+        DeviceControlTestSupport::Item(simulator.GetLastArguments("DCCI_RequestParamValues"), 1);
     ASSERT_EQ(sent.GetListCount(), 1u);
     int32_t id = 0;
     Variant qualifier;

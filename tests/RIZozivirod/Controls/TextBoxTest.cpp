@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Platform/Desktop/ClipboardBackend.h"
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
 #include "RIZozivirod/ControlBase/KeyParam.h"
 #include "RIZozivirod/Controls/MenuDescriptor.h"
 #include "RIZozivirod/Controls/TextBox.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
 #include "UITestSupport/ControlTestFixture.h"
 #include "UITestSupport/FixedWidthMeasurer.h"
 #include "UITestSupport/InputDriver.h"

@@ -48,9 +48,9 @@ TEST(WrapperTest, AStringWrapperSharesTheTextAndStartsWithoutATag) {
 }
 
 // Counts its destructions.
-struct Tag : LRefCountedObject {
-    explicit Tag(int* destroyed) : mDestroyed(destroyed) {}
-    ~Tag() override { ++*mDestroyed; }
+struct CountedTag : LRefCountedObject {
+    explicit CountedTag(int* destroyed) : mDestroyed(destroyed) {}
+    ~CountedTag() override { ++*mDestroyed; }
     int* mDestroyed;
 };
 
@@ -58,7 +58,7 @@ TEST(WrapperTest, TheTagIsReleasedWithTheObject) {
     int destroyed = 0;
     {
         RCPtr<StringWrapper> wrapper = StringWrapper::Create(WString(u"x"));
-        wrapper->SetTag(RCPtr<LRefCountedObject>(new Tag(&destroyed)));
+        wrapper->SetTag(RCPtr<LRefCountedObject>(new CountedTag(&destroyed)));
         EXPECT_EQ(1, wrapper->GetTag()->GetRefCount());
     }
     EXPECT_EQ(1, destroyed);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "DeviceControl/GeneratedCode/Engine/Inc/DeviceParameters.h"
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
 #include "RIZozivirod/Notification/NotificationCenter.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
 #include "UI/EditorTestSupport.h"
 #include "UITestSupport/TestApplicationServices.h"
 #include "UITestSupport/TestRootWindow.h"

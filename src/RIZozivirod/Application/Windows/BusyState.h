@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Application/Windows/RootWindow.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 
 namespace QV {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/DebugOutput.h"
+#include "RIZozivirod/Application/ApplicationSettings.h"
 #include "RIZozivirod/Application/Windows/BusyState.h"
 #include "RIZozivirod/Application/Windows/ControlClassRegistry.h"
 #include "RIZozivirod/Application/Windows/MFCFrameworkApp.h"
@@ -369,6 +370,32 @@ int32_t LFrameworkApp::HandleApplicationHotKey(const KeyCode& key) {
 
 int32_t LFrameworkApp::CreateControl(const WString& descriptorName, RCPtr<LControl>& control) {
     return CreateControlByName(mControlFactory, descriptorName, control);
+}
+
+WString LFrameworkApp::GetUserSetting(const WString& key, const WString& defaultValue) {
+    if (IIniFileManager* store = GetIniFileManager()) {
+        WString stored;
+        if (store->GetIniValueStr(OpenSettings(ApplicationSettings::kUserSettings), key, defaultValue,
+                                  stored) >= 0) {
+            return stored;
+        }
+    }
+    return defaultValue;
+}
+
+bool LFrameworkApp::GetApplicationString(const WChar* id, WString& text) {
+    if (!mApplicationStrings) {
+        return false;
+    }
+    mApplicationStrings->GetString(id, text);
+    return true;
+}
+
+int32_t LFrameworkApp::SetUserSetting(const WString& key, const WString& value) {
+    IIniFileManager* store = GetIniFileManager();
+    return store != nullptr
+               ? store->SetIniValueStr(OpenSettings(ApplicationSettings::kUserSettings), key, value)
+               : S_FALSE;
 }
 
 RCPtr<LRenderer> CreateCairoRenderer(const RectT<int32_t>&, WindowHandle) {

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "Platform/IniFileManager.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
+#include "RIZozivirod/Application/Desktop/GlobalHotKeyManager.h"
 #include "RIZozivirod/Application/Windows/RootWindow.h"
 #include "RIZozivirod/ControlBase/ControlFactory.h"
 #include "RIZozivirod/ControlBase/HotKeyTable.h"
 #include "RIZozivirod/ControlBase/StringTable.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
 #include "RIZozivirod/Renderer/Renderer.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
-#include "RIZozivirod/System/Desktop/GlobalHotKeyManager.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 namespace QV {
 
@@ -55,7 +55,7 @@ public:
     virtual WString GetApplicationName() = 0;
     virtual WString GetMainControlName() = 0;
     virtual uint32_t GetLocaleId() = 0;
-    virtual WString GetFolder(int32_t id) = 0;
+    WString GetFolder(int32_t id) override = 0;
     virtual int32_t GetCurrentSkinIndex();
     // Selects skin index: fonts from the skin, the skin applied to every window, the index stored.
     virtual int32_t SetSkin(int32_t index);
@@ -95,6 +95,10 @@ public:
 
     // IApplicationServices parts that are the same on every platform.
     int32_t CreateControl(const WString& descriptorName, RCPtr<LControl>& control) override;
+    // The user's settings through the settings store (GetIniFileManager, OpenSettings).
+    WString GetUserSetting(const WString& key, const WString& defaultValue) override;
+    int32_t SetUserSetting(const WString& key, const WString& value) override;
+    bool GetApplicationString(const WChar* id, WString& text) override;
 
     // The last window whose operating-system window is active; null when none is.
     RCPtr<LRootWindow> GetActiveRootWindow() const;

@@ -11,7 +11,7 @@
 #include "RIZozivirod/Application/Windows/MessageLoop.h"
 #include "RIZozivirod/Application/Windows/RootWindow.h"
 #include "RIZozivirod/Application/Windows/WindowOSServices.h"
-#include "RIZozivirod/System/Mutex.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 namespace QV {
 

@@ -18,11 +18,6 @@ namespace QV {
 
 namespace {
 
-std::atomic<IRootWindowList*>& RootWindowListSlot() {
-    static std::atomic<IRootWindowList*>* const slot = new std::atomic<IRootWindowList*>(nullptr);
-    return *slot;
-}
-
 bool IsDeliveredButton(int32_t button) {
     return button == 1 || button == 2 || button == 4;
 }
@@ -40,14 +35,6 @@ RectT<double> Intersect(const RectT<double>& a, const RectT<double>& b) {
 }
 
 }  // namespace
-
-IRootWindowList* SetRootWindowList(IRootWindowList* list) {
-    return RootWindowListSlot().exchange(list);
-}
-
-IRootWindowList* GetRootWindowList() {
-    return RootWindowListSlot().load();
-}
 
 // ---- creation and tree ----
 
@@ -428,6 +415,14 @@ void LRootWindow::OnKey(const RCPtr<LKeyParam>& key) {
         const RCPtr<LControl> focus = mFocusControl;
         focus->OnKey(key);
     }
+}
+
+const LHotKeyTable* LRootWindow::GetHotKeyTable() {
+    return mHotKeys ? &mHotKeys->GetTable() : nullptr;
+}
+
+int32_t LRootWindow::HandleWindowHotKey(const KeyCode& key) {
+    return mHotKeys ? mHotKeys->HandleKey(key) : S_FALSE;
 }
 
 int32_t LRootWindow::HandleHotKey(const KeyCode& key) {

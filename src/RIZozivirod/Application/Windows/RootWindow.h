@@ -2,45 +2,22 @@
 
 #include <cstdint>
 
+#include "RIZozivirod/Application/Desktop/GlobalHotKeyManager.h"
 #include "RIZozivirod/Application/Windows/WindowOSServices.h"
+#include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/ControlBase/PointerParams.h"
 #include "RIZozivirod/ControlBase/RootWindowInterface.h"
 #include "RIZozivirod/Notification/NotificationQueue.h"
-#include "RIZozivirod/System/Desktop/GlobalHotKeyManager.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Graphics/RectRegion.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"
 
 namespace QV {
 
-class LControl;
 class LControlDescriptor;
 class LKeyParam;
 class LRenderer;
 class LRootWindow;
-
-// The application's top-level windows in order (the first is the main window): what Tab
-// between windows walks. The application implements it; without one a window counts as the
-// only one.
-class IRootWindowList {
-public:
-    virtual int32_t GetRootWindowCount() = 0;
-    virtual LRootWindow* GetRootWindowAt(int32_t index) = 0;
-    // Searched from the end; -1 when absent.
-    virtual int32_t IndexOfRootWindow(const LRootWindow* window) = 0;
-    // A key that neither the tree nor its window took: the application's own shortcuts. 0 when
-    // one is bound to it, 1 when none is.
-    virtual int32_t HandleApplicationHotKey(const KeyCode&) { return 1; }
-    // The application's shortcuts, for menus that show a command's key; null when none.
-    virtual const LHotKeyTable* GetApplicationHotKeyTable() { return nullptr; }
-
-protected:
-    ~IRootWindowList() = default;
-};
-
-// The list installed (null: none); returns the one installed before.
-IRootWindowList* SetRootWindowList(IRootWindowList* list);
-IRootWindowList* GetRootWindowList();
 
 // The window-level root of one control tree, one per top-level window, made by its host window.
 // Every pointer and key event enters the tree here: the window decides which control gets it
@@ -136,6 +113,8 @@ public:
     const RCPtr<LGlobalHotKeyManager>& GetHotKeys() const { return mHotKeys; }
     // The window's shortcuts, then the application's.
     int32_t HandleHotKey(const KeyCode& key) override;
+    const LHotKeyTable* GetHotKeyTable() override;
+    int32_t HandleWindowHotKey(const KeyCode& key) override;
     RCPtr<LControl> GetPreviousFocus() const { return mPreviousFocus; }
     RCPtr<LControl> GetToolTipControl() const { return mToolTipControl; }
     uint32_t GetPressedButtons(int32_t pointerIndex) const;

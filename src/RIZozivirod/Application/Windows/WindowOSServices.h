@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/RenderContextInfo.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Geometry.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 

@@ -10,9 +10,9 @@
 #include <exception>
 #include <limits>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/FontRenderer/FontFileInfo.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 namespace QV {
 namespace {

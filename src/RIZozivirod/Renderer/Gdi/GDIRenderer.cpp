@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Platform/Fonts/FontFace.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Graphics/ColorRectList.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
 
 namespace QV {

@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "Platform/Fonts/FontFace.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/FontRenderer/FreetypeFontRenderer.h"
 #include "RIZozivirod/Renderer/OpenGL/GLGlyphRenderer.h"
 #include "RIZozivirod/Renderer/OpenGL/GLPolygon.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 namespace QV {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/TextFunctions.h"
 
 namespace QV {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
 #include "RIZozivirod/Renderer/MeasurementRenderer.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 namespace QV {
 namespace {

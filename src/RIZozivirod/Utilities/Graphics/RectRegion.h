@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
 #include "RIZozivirod/Utilities/Storage/Geometry.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 namespace QV {
 

@@ -37,7 +37,15 @@ public:
     ArrayBuffer() = default;
 
     uint32_t GetCount() const override { return this->GetSize() / kSize; }
-    T* GetData() override { return this->GetTypedData(); }
+    // The array's GetData answers the elements; the buffer's GetData (the bytes) is the same
+    // name on the buffer interface and is reached through it. A call on the array that would
+    // see both is ambiguous for a const array, so the array hides the buffer's on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+    T* GetData() override {
+        return this->GetTypedData();
+    }
+#pragma GCC diagnostic pop
 
     // Sets the number of elements without initialising new ones; the buffer's growth and
     // shrink rules apply.
@@ -127,7 +135,14 @@ public:
 
     uint32_t GetCount() const override { return mInlineCount != 0 ? mInlineCount : this->GetSize() / kSize; }
 
-    T* GetData() override { return GetCount() <= M ? mInline : this->GetTypedData(); }
+    // Hides the buffer's GetData (the bytes, reached through the buffer interface) on purpose,
+    // as ArrayBuffer does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+    T* GetData() override {
+        return GetCount() <= M ? mInline : this->GetTypedData();
+    }
+#pragma GCC diagnostic pop
 
     int32_t SetStorageCount(uint32_t count) override {
         if (count > kMaxElements) {
@@ -194,7 +209,9 @@ public:
 private:
     // The inline elements' size in bytes (the element count stands for it only for one-byte
     // elements).
-    uint32_t InlineBytes() const { return GetCount() * kSize; }
+    uint32_t InlineBytes() const {
+        return GetCount() * kSize;
+    }
 
     uint32_t mInlineCount = 0;
     T mInline[M]{};

@@ -48,7 +48,14 @@ public:
 
     uint32_t GetCount() const override { return this->GetSize() / static_cast<uint32_t>(sizeof(T*)); }
 
-    ConstRCPtr<T>* GetData() override { return Slots(); }
+    // Hides the buffer's GetData (the bytes, reached through the buffer interface) on purpose,
+    // as ArrayBuffer does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+    ConstRCPtr<T>* GetData() override {
+        return Slots();
+    }
+#pragma GCC diagnostic pop
 
     int32_t SetCount(uint32_t count) override {
         const uint32_t old = GetCount();
@@ -115,7 +122,9 @@ public:
         return TakeSlot(index, out);
     }
 
-    int32_t RemoveLast(ConstRCPtr<T>& out) override { return TakeLast(out); }
+    int32_t RemoveLast(ConstRCPtr<T>& out) override {
+        return TakeLast(out);
+    }
 
     // Exchanges the stored pointers: no reference changes.
     int32_t Swap(uint32_t i, uint32_t j) override {
@@ -136,7 +145,9 @@ protected:
         return count * static_cast<uint32_t>(sizeof(T*));
     }
 
-    ConstRCPtr<T>* Slots() const { return reinterpret_cast<ConstRCPtr<T>*>(this->GetTypedData()); }
+    ConstRCPtr<T>* Slots() const {
+        return reinterpret_cast<ConstRCPtr<T>*>(this->GetTypedData());
+    }
 
     void ClearSlots(uint32_t index, uint32_t count) {
         if (count != 0) {

@@ -58,10 +58,23 @@ public:
     bool operator==(const RCPtrArray& other) const { return Interface::operator==(other); }
 
     uint32_t GetCount() const override { return Base::GetCount(); }
-    RCPtr<T>* GetData() override { return static_cast<RCPtr<T>*>(this->Slots()); }
-    int32_t SetCount(uint32_t count) override { return Base::SetCount(count); }
-    int32_t InsertItems(uint32_t index, uint32_t count) override { return Base::InsertItems(index, count); }
-    int32_t RemoveItems(uint32_t index, uint32_t count) override { return Base::RemoveItems(index, count); }
+    // Hides the buffer's GetData (the bytes, reached through the buffer interface) on purpose,
+    // as ArrayBuffer does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+    RCPtr<T>* GetData() override {
+        return static_cast<RCPtr<T>*>(this->Slots());
+    }
+#pragma GCC diagnostic pop
+    int32_t SetCount(uint32_t count) override {
+        return Base::SetCount(count);
+    }
+    int32_t InsertItems(uint32_t index, uint32_t count) override {
+        return Base::InsertItems(index, count);
+    }
+    int32_t RemoveItems(uint32_t index, uint32_t count) override {
+        return Base::RemoveItems(index, count);
+    }
 
     int32_t InsertItem(uint32_t index, const RCPtr<T>& item) override {
         return Base::InsertItem(index, item);
@@ -74,11 +87,17 @@ public:
         return this->TakeSlot(index, out);
     }
 
-    int32_t RemoveLast(RCPtr<T>& out) override { return this->TakeLast(out); }
+    int32_t RemoveLast(RCPtr<T>& out) override {
+        return this->TakeLast(out);
+    }
 
     // A pointer array is an array of both element types; from another one, copy as RCPtr<T>.
-    int32_t Append(const RCPtrArray& source) { return Interface::Append(source); }
-    int32_t Assign(const RCPtrArray& source) { return Interface::Assign(source); }
+    int32_t Append(const RCPtrArray& source) {
+        return Interface::Append(source);
+    }
+    int32_t Assign(const RCPtrArray& source) {
+        return Interface::Assign(source);
+    }
 };
 
 }  // namespace QV

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"
 
 namespace QV {

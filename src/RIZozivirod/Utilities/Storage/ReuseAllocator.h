@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/ArrayBuffer.h"
 #include "RIZozivirod/Utilities/Storage/Exception.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 namespace QV {
 

@@ -1,7 +1,7 @@
-#include "RIZozivirod/System/Desktop/FileDialog.h"
+#include "RIZozivirod/Application/Desktop/FileDialog.h"
 
 #include "Platform/Desktop/DesktopShell.h"
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 #include "RIZozivirod/Utilities/Storage/File.h"
 
 namespace QV {

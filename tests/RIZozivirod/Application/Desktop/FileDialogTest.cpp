@@ -1,4 +1,4 @@
-#include "RIZozivirod/System/Desktop/FileDialog.h"
+#include "RIZozivirod/Application/Desktop/FileDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "RIZozivirod/Notification/NotificationDistributor.h"
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
 #include "RIZozivirod/System/Event.h"
-#include "RIZozivirod/System/Mutex.h"
 #include "RIZozivirod/System/ThreadPool.h"
 #include "RIZozivirod/System/Threader.h"
 #include "RIZozivirod/Utilities/Storage/Array.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
 

@@ -1,4 +1,4 @@
-#include "RIZozivirod/System/MidiComm.h"
+#include "RIZozivirod/Midi/MidiComm.h"
 
 #include <algorithm>
 #include <atomic>

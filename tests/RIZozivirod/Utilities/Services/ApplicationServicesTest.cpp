@@ -1,4 +1,4 @@
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RIZozivirod/Application/Services/ApplicationServices.h"
+#include "RIZozivirod/Utilities/Services/ApplicationServices.h"
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +105,22 @@ int32_t DefaultApplicationServices::ShowMessageBox(const WString& text, const WS
     std::ostream& out = DebugOutput::Get().GetNarrowStream();
     out << caption.ToUTF8().GetString() << ": " << text.ToUTF8().GetString() << std::endl;
     return 0;
+}
+
+WString DefaultApplicationServices::GetFolder(int32_t) {
+    return WString();
+}
+
+WString DefaultApplicationServices::GetUserSetting(const WString&, const WString& defaultValue) {
+    return defaultValue;
+}
+
+int32_t DefaultApplicationServices::SetUserSetting(const WString&, const WString&) {
+    return S_FALSE;
+}
+
+bool DefaultApplicationServices::GetApplicationString(const WChar*, WString&) {
+    return false;
 }
 
 }  // namespace QV

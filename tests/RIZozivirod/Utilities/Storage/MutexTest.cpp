@@ -1,4 +1,4 @@
-#include "RIZozivirod/System/Mutex.h"
+#include "RIZozivirod/Utilities/Storage/Mutex.h"
 
 #include <gtest/gtest.h>
 

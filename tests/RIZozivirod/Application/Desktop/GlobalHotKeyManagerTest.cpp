@@ -1,4 +1,4 @@
-#include "RIZozivirod/System/Desktop/GlobalHotKeyManager.h"
+#include "RIZozivirod/Application/Desktop/GlobalHotKeyManager.h"
 
 #include <gtest/gtest.h>
 

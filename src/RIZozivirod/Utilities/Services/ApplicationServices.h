@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Platform/Desktop/MessageBoxStyle.h"
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
 #include "RIZozivirod/Utilities/Storage/Geometry.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
@@ -14,16 +15,36 @@ class LMeasurementRenderer;
 // A cursor as the desktop layer hands it out; 0 is no cursor.
 using CursorHandle = intptr_t;
 
+// The styles of ShowMessageBox and the ids of its answers.
+using Platform::IDABORT;
+using Platform::IDCANCEL;
+using Platform::IDIGNORE;
+using Platform::IDNO;
+using Platform::IDOK;
+using Platform::IDRETRY;
+using Platform::IDYES;
+using Platform::MB_ABORTRETRYIGNORE;
+using Platform::MB_ICONERROR;
+using Platform::MB_ICONINFORMATION;
+using Platform::MB_ICONQUESTION;
+using Platform::MB_ICONWARNING;
+using Platform::MB_OK;
+using Platform::MB_OKCANCEL;
+using Platform::MB_RETRYCANCEL;
+using Platform::MB_YESNO;
+using Platform::MB_YESNOCANCEL;
+
 // Mouse button bits of GetMouseButtons.
 inline constexpr uint32_t kMouseButtonLeft = 1;
 inline constexpr uint32_t kMouseButtonMiddle = 2;
 inline constexpr uint32_t kMouseButtonRight = 4;
 
-// What controls, looks, fonts and renderers need of the application: its clocks, the renderer
-// that measures text, fonts, the desktop's work area, pointer, keys and cursors, controls made
-// by name, modal dialogs and message boxes. The application object implements it; before it
-// exists (and in tools) a default stands in, and tests install their own. Nothing below the
-// application reads the system clock except through here. Used on the user-interface thread.
+// What controls, looks, fonts, renderers and the editor need of the application: its clocks, the
+// renderer that measures text, fonts, the desktop's work area, pointer, keys and cursors, controls
+// made by name, modal dialogs and message boxes, its folders, the user's settings and its strings. The
+// application object implements it; before it exists (and in tools) a default stands in, and tests install
+// their own. Nothing below the application reads the system clock except through here. Used on the
+// user-interface thread.
 class IApplicationServices {
 public:
     virtual ~IApplicationServices() = default;
@@ -63,6 +84,17 @@ public:
     virtual int32_t DoModal(const RCPtr<LControl>& control, bool systemMenu) = 0;
     // The id of the button pressed (1 OK, 2 Cancel, ...).
     virtual int32_t ShowMessageBox(const WString& text, const WString& caption, uint32_t style) = 0;
+
+    // A folder of the application by its id (0 the program's, 4 the user's documents); empty
+    // when there is none.
+    virtual WString GetFolder(int32_t id) = 0;
+    // A text of the user's settings file: value is defaultValue when the key or the file is
+    // missing. Setting returns the settings store's result, S_FALSE without a store.
+    virtual WString GetUserSetting(const WString& key, const WString& defaultValue) = 0;
+    virtual int32_t SetUserSetting(const WString& key, const WString& value) = 0;
+    // The text of id in the application's string table, left empty when the table has none;
+    // false when there is no table.
+    virtual bool GetApplicationString(const WChar* id, WString& text) = 0;
 };
 
 // The installed services, else the default: always usable.
@@ -73,7 +105,8 @@ IApplicationServices* SetApplicationServices(IApplicationServices* services);
 
 // The services before there is an application: a monotonic clock, a 96 dpi screen of 1920 x
 // 1080 pixels, no pointer, keys or cursors, no measuring renderer and no control factory;
-// message boxes go to the debug output and answer 0, no button.
+// message boxes go to the debug output and answer 0, no button; no folders, no settings (every
+// key reads its default) and no string table.
 class DefaultApplicationServices : public IApplicationServices {
 public:
     DefaultApplicationServices();
@@ -93,6 +126,10 @@ public:
     int32_t CreateControl(const WString& descriptorName, RCPtr<LControl>& control) override;
     int32_t DoModal(const RCPtr<LControl>& control, bool systemMenu) override;
     int32_t ShowMessageBox(const WString& text, const WString& caption, uint32_t style) override;
+    WString GetFolder(int32_t id) override;
+    WString GetUserSetting(const WString& key, const WString& defaultValue) override;
+    int32_t SetUserSetting(const WString& key, const WString& value) override;
+    bool GetApplicationString(const WChar* id, WString& text) override;
 
 private:
     int64_t mStartNs;

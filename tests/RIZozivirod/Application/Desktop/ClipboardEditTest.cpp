@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
+#include "RIZozivirod/Application/Desktop/GlobalHotKeyManager.h"
 #include "RIZozivirod/Notification/MainNotificationCenter.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
-#include "RIZozivirod/System/Desktop/GlobalHotKeyManager.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
 #include "UITestSupport/ControlTestFixture.h"
 

@@ -1,4 +1,4 @@
-#include "RIZozivirod/System/Desktop/Clipboard.h"
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
+#include "RIZozivirod/Application/Desktop/Clipboard.h"
 #include "RIZozivirod/ControlBase/Control.h"
-#include "RIZozivirod/System/Desktop/Clipboard.h"
 #include "RIZozivirod/Utilities/Storage/Result.h"
 
 namespace QV {
