@@ -100,6 +100,9 @@ check_colour "${out}/new-preset-box.xwd" "the box's OK button" 3FA7D6 $((bw - 21
 check_colour "${out}/new-preset-box.xwd" "the box's CANCEL button" 2F333A $((bw - 112 + 3)) $((bh - 44 + 3))
 xdotool mousemove --window "${box}" $((bw - 64)) $((bh - 30)) click 1
 gone "${box}" || fail "a click on CANCEL did not answer the box"
+# The main window takes the keyboard back from its box; no window manager is there to give it.
+main_has_keys() { [ "$(xdotool getwindowfocus 2> /dev/null)" = "${window}" ]; }
+wait_until main_has_keys || fail "the main window did not get the keyboard back from its box"
 kill -0 "${first}" 2> /dev/null || fail "the program ended after the box was answered"
 
 # A second copy hands its exact command line over and ends with 255.

@@ -947,8 +947,13 @@ int32_t OSWindow::RunModal() {
     mModal = false;
     if (parentWasEnabled) {
         mParent->SetEnabled(true);
-        if (mActive) {
+        if (mActive || Platform::GetKeyboardWindowId() == mWindowId) {
             mParent->SetFocus();
+            // Raising asks a window manager for the focus; without one nobody gives the keyboard
+            // back once this window is gone, and the owner would take no keys until clicked.
+            if (mParent->mWindow != nullptr) {
+                mParent->mWindow->TakeKeyboard();
+            }
         }
     }
     // A quit that ended the run cancels the window.
