@@ -10,6 +10,8 @@ folders, standard, warnings) come after "--":
 
   check_compiles_alone.py [--jobs N] ROOT [FILE...] -- COMPILER FLAG...
 
+--jobs 0 (the default) runs a compiler on each processor this process may use.
+
 ROOT is the include root (src/); with FILE arguments only those files (paths under ROOT) are
 checked. Each file that does not compile is printed with the compiler's first lines; exit status
 1 when any does. The count of units and the time taken close the output.
@@ -49,7 +51,7 @@ def main(argv):
         return 2
     split = argv.index('--')
     options, compiler = argv[1:split], argv[split + 1:]
-    jobs, positional = 2, []
+    jobs, positional = 0, []
     while options:
         option = options.pop(0)
         if option == '--jobs':
@@ -60,6 +62,8 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     root, names = positional[0], positional[1:]
+    if jobs <= 0:
+        jobs = len(os.sched_getaffinity(0))
     command = compiler + ['-fsyntax-only', '-I', root]
     start = time.monotonic()
     failed = 0
