@@ -13,34 +13,19 @@ set -euo pipefail
 program=$1
 watcher=$2
 seconds=${3:-10}
-work=$(mktemp -d)
-server=
-pid=
-cleanup() {
-    [ -n "${pid}" ] && kill -9 "${pid}" 2> /dev/null || true
-    [ -n "${server}" ] && kill "${server}" 2> /dev/null || true
-    rm -rf "${work}"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "${work}/display" > /dev/null 2>&1 &
-server=$!
-for _ in $(seq 1 200); do [ -s "${work}/display" ] && break; sleep 0.05; done
-number=$(tr -d '[:space:]' < "${work}/display")
-[ -n "${number}" ] || { echo "idle-under-xvfb.sh: Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":${number}" HOME="${work}/home" XDG_RUNTIME_DIR="${work}/run" XDG_STATE_HOME="${work}/state"
-export XDG_DATA_HOME="${work}/data" XDG_CONFIG_HOME="${work}/config"
-mkdir -p "${HOME}" "${XDG_RUNTIME_DIR}"
-chmod 700 "${XDG_RUNTIME_DIR}"
+name=idle-under-xvfb.sh
+# shellcheck source=../xvfb-display.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/../xvfb-display.sh"
 
 "${program}" > /dev/null 2>&1 &
-pid=$!
+current=$!
 "${watcher}" SkyletPresetEditor 20000 || { echo "idle-under-xvfb.sh: the program showed no painted frame" >&2; exit 1; }
 # What the start leaves behind (the window manager's first events, the first idle passes) settles.
 sleep 1
 
 # Context switches of every thread of the process, and its CPU ticks (user + system).
-switches() { cat /proc/"${pid}"/task/*/status | awk '/ctxt_switches/{s += $2} END{print s}'; }
-ticks() { awk '{print $14 + $15}' /proc/"${pid}"/stat; }
+switches() { cat /proc/"${current}"/task/*/status | awk '/ctxt_switches/{s += $2} END{print s}'; }
+ticks() { awk '{print $14 + $15}' /proc/"${current}"/stat; }
 hz=$(getconf CLK_TCK)
 # Measures the program over SECONDS and prints it as "WHAT over ...".
 measure() {
@@ -71,6 +56,6 @@ if command -v xdotool > /dev/null; then
     sleep 1
     measure "Focus left the box"
 fi
-kill -TERM "${pid}"
-wait "${pid}" 2> /dev/null || true
-pid=
+kill -TERM "${current}"
+wait "${current}" 2> /dev/null || true
+current=

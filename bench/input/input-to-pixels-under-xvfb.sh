@@ -12,24 +12,9 @@ bare=$2
 watcher=$3
 measurer=$4
 count=${5:-40}
-work=$(mktemp -d)
-server=
-current=
-cleanup() {
-    [ -n "${current}" ] && kill -9 "${current}" 2> /dev/null || true
-    [ -n "${server}" ] && kill "${server}" 2> /dev/null || true
-    rm -rf "${work}"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "${work}/display" > /dev/null 2>&1 &
-server=$!
-for _ in $(seq 1 200); do [ -s "${work}/display" ] && break; sleep 0.05; done
-number=$(tr -d '[:space:]' < "${work}/display")
-[ -n "${number}" ] || { echo "input-to-pixels-under-xvfb.sh: Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":${number}" HOME="${work}/home" XDG_RUNTIME_DIR="${work}/run" XDG_STATE_HOME="${work}/state"
-export XDG_DATA_HOME="${work}/data" XDG_CONFIG_HOME="${work}/config"
-mkdir -p "${HOME}" "${XDG_RUNTIME_DIR}"
-chmod 700 "${XDG_RUNTIME_DIR}"
+name=input-to-pixels-under-xvfb.sh
+# shellcheck source=../xvfb-display.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/../xvfb-display.sh"
 
 # Starts a window, waits for its first painted frame and lets the start settle.
 #   start CLASS COMMAND
