@@ -375,6 +375,9 @@ int32_t LGDIRenderer::FrameRect(const RectT<int32_t>& rect, const Color& color, 
 }
 
 int32_t LGDIRenderer::FillRect(const RectT<int32_t>& rect, const Color& color, bool blend) {
+    if (blend && (color.ToARGB() >> 24) == 0xFF && FillOpaqueInPlace(rect, color)) {
+        return S_OK;
+    }
     cairo_t* context = Graphics();
     if (context == nullptr) {
         return S_OK;
@@ -385,16 +388,58 @@ int32_t LGDIRenderer::FillRect(const RectT<int32_t>& rect, const Color& color, b
         cairo_fill(context);
         return S_OK;
     }
-    // Pixels overwritten in surface coordinates, without origin, clip or blending; only the
-    // part inside the surface.
+    // Pixels overwritten in surface coordinates, without origin, clip or blending.
+    WritePixels(rect.x, rect.y, int64_t{rect.x} + rect.width, int64_t{rect.y} + rect.height, color);
+    return S_OK;
+}
+
+bool LGDIRenderer::FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& color) {
+    cairo_t* context = CurrentContext();
+    if (context == nullptr || rect.width < 0 || rect.height < 0) {
+        return false;
+    }
+    // The clip the next Cairo drawing would have, and the origin of its matrix.
+    if (!mClipPending && mClipContext != context) {
+        return false;
+    }
+    const DeviceClip& clip = mClipPending ? mPendingClip : mAppliedClip;
+    const PointT<double>& origin = mCurrentTarget->GetState().origin;
+    auto whole = [](double value) { return std::floor(value) == value; };
+    if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
+        std::fabs(origin.y) > 4194304.0) {
+        return false;
+    }
+    double left = rect.x + origin.x;
+    double top = rect.y + origin.y;
+    double right = left + rect.width;
+    double bottom = top + rect.height;
+    if (!clip.none) {
+        if (!whole(clip.left) || !whole(clip.top) || !whole(clip.width) || !whole(clip.height)) {
+            return false;
+        }
+        left = std::max(left, clip.left);
+        top = std::max(top, clip.top);
+        right = std::min(right, clip.left + clip.width);
+        bottom = std::min(bottom, clip.top + clip.height);
+    }
+    // Opaque over anything: blending leaves the colour itself.
+    WritePixels(static_cast<int64_t>(std::clamp(left, -4194304.0, 4194304.0)),
+                static_cast<int64_t>(std::clamp(top, -4194304.0, 4194304.0)),
+                static_cast<int64_t>(std::clamp(right, -4194304.0, 4194304.0)),
+                static_cast<int64_t>(std::clamp(bottom, -4194304.0, 4194304.0)), color);
+    return true;
+}
+
+void LGDIRenderer::WritePixels(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, const Color& color) {
+    // Only the part inside the surface.
     cairo_surface_t* surface = mCurrentTarget->GetDrawingSurface()->GetBitmap();
     const PointT<int32_t> size = mCurrentTarget->GetDrawingSurface()->GetSize();
-    const int64_t left = std::max<int64_t>(rect.x, 0);
-    const int64_t top = std::max<int64_t>(rect.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.width, size.x);
-    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.height, size.y);
+    const int64_t left = std::max<int64_t>(fromX, 0);
+    const int64_t top = std::max<int64_t>(fromY, 0);
+    const int64_t right = std::min<int64_t>(toX, size.x);
+    const int64_t bottom = std::min<int64_t>(toY, size.y);
     if (left >= right || top >= bottom) {
-        return S_OK;
+        return;
     }
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -406,7 +451,6 @@ int32_t LGDIRenderer::FillRect(const RectT<int32_t>& rect, const Color& color, b
     }
     cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(left), static_cast<int>(top),
                                        static_cast<int>(right - left), static_cast<int>(bottom - top));
-    return S_OK;
 }
 
 int32_t LGDIRenderer::DrawLine(const PointT<int32_t>& from, const PointT<int32_t>& to, const Color& color,

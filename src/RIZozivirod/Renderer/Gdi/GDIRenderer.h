@@ -156,6 +156,12 @@ private:
     static DeviceClip ToDeviceClip(const RectT<double>& clip, const PointT<double>& origin);
 
     static void SetSourceColor(cairo_t* context, const Color& color);
+    // An opaque fill written straight into the current target's pixels, as Cairo would blend
+    // it with its clip and origin at whole pixels; false (nothing written) where Cairo must do
+    // it: a clip or origin between pixels, a rectangle turned inside out.
+    bool FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& color);
+    // Overwrites the pixels of a surface rectangle (clipped to the surface) with one colour.
+    void WritePixels(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, const Color& color);
     // The current target's context for drawing, with the clip last set put on it. Clips come
     // and go around every control painted, most of them with nothing drawn in between: they
     // reach Cairo only when something is drawn, and not again while the context holds them.

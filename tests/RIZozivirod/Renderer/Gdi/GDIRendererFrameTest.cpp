@@ -254,6 +254,62 @@ TEST_F(GDIRendererFrames, AFrameStartsAtTheTargetsOriginOnce) {
     EXPECT_EQ(renderer->GetCurrentTarget(), nullptr);
 }
 
+// Opaque fills are written into the pixels without Cairo where clip and origin lie on whole
+// pixels: each case must leave the pixels Cairo leaves for the same fill, clip and origin.
+TEST_F(GDIRendererFrames, OpaqueFillsLeaveThePixelsCairoLeaves) {
+    struct Case {
+        const char* what;
+        RectT<double> clip;  // in target coordinates; kNoClip for none
+        PointT<double> origin;
+        RectT<int32_t> rect;
+    };
+    const Case cases[] = {
+        {"no clip, past the surface", RenderState::kNoClip, {0, 0}, {-5, -5, 50, 8}},
+        {"clip and origin on pixels", {3, 4, 20, 9}, {6, 2}, {-2, -1, 30, 30}},
+        {"clip between pixels", {2.5, 3.25, 10.5, 6.75}, {0, 0}, {0, 0, 40, 30}},
+        {"origin between pixels", {0, 0, 40, 30}, {2.5, 1.5}, {1, 1, 5, 5}},
+        {"inside out", {0, 0, 40, 30}, {10, 10}, {5, 5, -4, -3}},
+        {"clip outside", {50, 50, 5, 5}, {0, 0}, {0, 0, 40, 30}},
+    };
+    const Color opaque = Color::FromARGB(0xFF336699);
+    for (const Case& c : cases) {
+        auto target = MakeTarget(40, 30, true);
+        Frame(target, {{0, 0, 40, 30}}, [&] {
+            renderer->FillRect({0, 0, 40, 30}, Color::FromARGB(kWhite), false);
+            renderer->SetClipRect(c.clip);
+            renderer->Translate(c.origin);
+            renderer->FillRect(c.rect, opaque, true);
+            renderer->Translate({-c.origin.x, -c.origin.y});
+        });
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 30);
+        cairo_t* cr = cairo_create(expected);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        if (!(c.clip == RenderState::kNoClip)) {
+            cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+            cairo_clip(cr);
+        }
+        cairo_translate(cr, c.origin.x, c.origin.y);
+        cairo_rectangle(cr, c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+        cairo_set_source_rgba(cr, 0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0, 1.0);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+        const unsigned char* data = cairo_image_surface_get_data(expected);
+        const int stride = cairo_image_surface_get_stride(expected);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < 30; ++y) {
+            for (int32_t x = 0; x < 40; ++x) {
+                const uint32_t want = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+                differing += Pixel(target, x, y) != want ? 1 : 0;
+            }
+        }
+        cairo_surface_destroy(expected);
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
 TEST_F(GDIRendererFrames, DrawingMeetsTheClipSetLastWhateverCameBetween) {
     auto target = MakeTarget(40, 40, true);
     auto inner = MakeTarget(10, 10, true);
