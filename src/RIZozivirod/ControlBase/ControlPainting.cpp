@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/Control.h"
+#include "RIZozivirod/ControlBase/Look.h"
 #include "RIZozivirod/Renderer/AutoClip.h"
 #include "RIZozivirod/Renderer/Renderer.h"
 #include "RIZozivirod/Utilities/Graphics/RectRegion.h"
@@ -24,6 +28,138 @@ bool IntersectPaintRects(const RectT<double>& a, const RectT<double>& b, RectT<d
     const double bottom = std::min(a.y + a.height, b.y + b.height);
     out = {left, top, right - left, bottom - top};
     return out.width > kEpsilon && out.height > kEpsilon;
+}
+
+bool IsWhole(double value) {
+    return std::floor(value) == value;
+}
+
+// The look whose pass paints the children: the one weighted look, or -1 for a control without
+// looks (its children paint through its whole area). False when no look or several are
+// weighted: the children then paint never, or once per look with that look's drawing between.
+bool ChildrenLook(const LControl& control, int32_t& index) {
+    const uint32_t count = control.GetLookCount();
+    index = -1;
+    if (count == 0) {
+        return true;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t at = static_cast<int32_t>(i);
+        if (control.GetLook(at) != nullptr && control.GetLookWeight(at) > 0.0f) {
+            if (index >= 0) {
+                return false;
+            }
+            index = at;
+        }
+    }
+    return index >= 0;
+}
+
+// Whether painting the control leaves every pixel of its frame opaque, whatever lay under it:
+// one look at full weight and full opacity whose client part fills the whole look opaquely, on
+// a frame of whole pixels that the look matches. Anything the control draws afterwards blends
+// onto that fill.
+bool PaintsOpaque(const LControl& control) {
+    int32_t index = -1;
+    if (!(control.GetOpacity() >= 1.0f) || control.GetLookCount() == 0 || !ChildrenLook(control, index) ||
+        !(control.GetLookWeight(index) >= 1.0f)) {
+        return false;
+    }
+    const RectT<double>& frame = control.GetFrame();
+    if (!IsWhole(frame.x) || !IsWhole(frame.y) || !IsWhole(frame.width) || !IsWhole(frame.height)) {
+        return false;
+    }
+    const LLook* look = control.GetLook(index);
+    return look->GetSize() == PointT<int32_t>{RoundToInt32(frame.width), RoundToInt32(frame.height)} &&
+           look->CoversWholeOpaquely();
+}
+
+// The whole pixels inside a rectangle.
+void AddInnerPixels(const RectT<double>& rect, std::vector<RegionRect>& out) {
+    constexpr double kLow = std::numeric_limits<int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<int32_t>::max();
+    const double left = std::clamp(std::ceil(rect.x), kLow, kHigh);
+    const double top = std::clamp(std::ceil(rect.y), kLow, kHigh);
+    const double right = std::clamp(std::floor(rect.x + rect.width), kLow, kHigh);
+    const double bottom = std::clamp(std::floor(rect.y + rect.height), kLow, kHigh);
+    if (right > left && bottom > top) {
+        out.push_back({static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                       static_cast<int32_t>(bottom)});
+    }
+}
+
+// The children PaintChildren paints, in its order: the runs of children clipped to their parent
+// and docked on no axis, on one, then on both (visit gets the number of docked axes).
+template <typename Visit>
+void ForEachPaintedChild(LControl::ChildControlList& children, Visit&& visit) {
+    const uint32_t count = children.GetCount();
+    uint32_t cursor = 0;
+    for (int32_t docked = 0; docked < 3; ++docked) {
+        while (cursor < count) {
+            LControl& child = *children.GetAt(cursor, LControl::kOrderPaint);
+            if (!child.ClipsToParent() || child.DockedAxes() != docked) {
+                break;
+            }
+            visit(child, docked);
+            ++cursor;
+        }
+    }
+}
+
+void CollectChildrenCover(LControl& control, int32_t lookIndex, const PointT<double>& origin,
+                          const RectT<double>& limit, std::vector<RegionRect>& out);
+
+// Appends the rectangles (target coordinates, within limit) that painting the control, its own
+// (0, 0) at origin, leaves opaque: its whole frame when it paints opaquely, else what its
+// children leave opaque inside the clips they paint in.
+void CollectCover(LControl& control, const PointT<double>& origin, const RectT<double>& limit,
+                  std::vector<RegionRect>& out) {
+    if (!ShownWithArea(control)) {
+        return;
+    }
+    const RectT<double>& frame = control.GetFrame();
+    RectT<double> area;
+    if (!IntersectPaintRects({origin.x, origin.y, frame.width, frame.height}, limit, area)) {
+        return;
+    }
+    if (PaintsOpaque(control)) {
+        AddInnerPixels(area, out);
+        return;
+    }
+    int32_t lookIndex = -1;
+    if (control.GetChildren().GetCount() != 0 && ChildrenLook(control, lookIndex)) {
+        CollectChildrenCover(control, lookIndex, origin, area, out);
+    }
+}
+
+// What the control's children leave opaque, with the clips PaintChildren gives them: the look's
+// client part for the undocked and singly docked, the control's own clip for those docked on
+// both axes.
+void CollectChildrenCover(LControl& control, int32_t lookIndex, const PointT<double>& origin,
+                          const RectT<double>& limit, std::vector<RegionRect>& out) {
+    if (lookIndex >= 0 && control.GetLook(lookIndex)->GetStencil()) {
+        return;
+    }
+    const RectT<double> client = control.GetClientRect(lookIndex);
+    const PointT<double>& scroll = control.GetScrollOffset();
+    const PointT<double> content{origin.x + std::round(client.x - scroll.x),
+                                 origin.y + std::round(client.y - scroll.y)};
+    RectT<double> clientLimit;
+    const bool clientShown =
+        client.width > 0 && client.height > 0 &&
+        IntersectPaintRects({origin.x + client.x, origin.y + client.y, client.width, client.height}, limit,
+                            clientLimit) &&
+        IntersectPaintRects({content.x, content.y, RenderState::kNoClip.width, RenderState::kNoClip.height},
+                            clientLimit, clientLimit);
+    ForEachPaintedChild(control.GetChildren(), [&](LControl& child, int32_t docked) {
+        const RectT<double>& frame = child.GetFrame();
+        const PointT<double> at{content.x + std::round(frame.x), content.y + std::round(frame.y)};
+        if (docked == 2) {
+            CollectCover(child, at, limit, out);
+        } else if (clientShown) {
+            CollectCover(child, at, clientLimit, out);
+        }
+    });
 }
 
 }  // namespace
@@ -61,20 +197,44 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     CAutoClip frameClip(renderer, mFrame, r, nullptr, true);
     RenderState& state = CurrentRenderState(*renderer);
     state.opacity *= mOpacity;
-    RectT<double> own;
-    if (!IntersectPaintRects({0, 0, mFrame.width, mFrame.height}, CurrentRenderState(*renderer).clip, own)) {
+    RectT<double> inClip;
+    if (!IntersectPaintRects({0, 0, mFrame.width, mFrame.height}, CurrentRenderState(*renderer).clip,
+                             inClip)) {
         if (mUnclippedDescendantCount > 0) {
             CollectUnclippedDescendants(unclipped, true, false);
         }
         return S_OK;
     }
     const uint32_t lookCount = GetLookCount();
-    PaintLooks(renderer, region, lookCount, 0);
-    PaintLooks(renderer, region, lookCount, 1);
+    // Where the children paint opaquely, the looks' fills under them would be painted over:
+    // the looks skip those parts of the region. The hooks and the text, drawn once per
+    // rectangle, keep the whole region rather than its pieces.
+    RectRegion uncovered;
+    const RectRegion* own = &region;
+    int32_t childrenLook = -1;
+    if (mChildren.GetCount() != 0 && ChildrenLook(*this, childrenLook)) {
+        const RenderState& current = CurrentRenderState(*renderer);
+        // Reused from control to control: each takes what it needs before its children paint.
+        static thread_local std::vector<RegionRect> cover;
+        cover.clear();
+        CollectChildrenCover(*this, childrenLook, current.origin,
+                             {current.clip.x + current.origin.x, current.clip.y + current.origin.y,
+                              current.clip.width, current.clip.height},
+                             cover);
+        if (!cover.empty()) {
+            uncovered = region;
+            for (const RegionRect& covered : cover) {
+                uncovered.SubtractRect(covered);
+            }
+            own = &uncovered;
+        }
+    }
+    PaintLooks(renderer, *own, lookCount, 0);
+    PaintLooks(renderer, *own, lookCount, 1);
 
     Array<RectT<int32_t>> rects;
-    region.ForEachRect(rects);
-    auto eachDirtyRect = [&](auto&& paint) {
+    auto eachDirtyRect = [&](const RectRegion& dirtyRegion, auto&& paint) {
+        dirtyRegion.ForEachRect(rects);
         for (uint32_t i = 0; i < rects.GetCount(); ++i) {
             const RenderState& current = CurrentRenderState(*renderer);
             RectT<double> local = rects.GetAt(i).ToDouble();
@@ -88,7 +248,7 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
             }
         }
     };
-    eachDirtyRect([&] { PaintContent(renderer); });
+    eachDirtyRect(region, [&] { PaintContent(renderer); });
 
     if (lookCount == 0) {
         // A control without looks still shows its children, through its whole area.
@@ -98,7 +258,7 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     } else {
         PaintLooks(renderer, region, lookCount, 2, &unclipped);
     }
-    eachDirtyRect([&] { PaintOverlay(renderer); });
+    eachDirtyRect(region, [&] { PaintOverlay(renderer); });
 
     for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         const RCPtr<LControl>& child = mChildren.GetAt(i, kOrderPaint);

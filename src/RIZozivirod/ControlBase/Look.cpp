@@ -161,6 +161,27 @@ void LLook::LayOutParts() const {
 
     mStencilRect = mClientRect;
     mStencil = nullptr;
+
+    // The client part and the non-client parts that fill their rectangles opaquely, together
+    // over every pixel of the look.
+    mFillsWhole = false;
+    if (width > 0 && height > 0) {
+        RectRegion bare;
+        bare.AddRect(0, 0, mSize.x, mSize.y);
+        auto cover = [&bare](const RectT<int32_t>& rect) {
+            bare.SubtractRect({rect.x, rect.y, Saturate(int64_t{rect.x} + rect.width),
+                               Saturate(int64_t{rect.y} + rect.height)});
+        };
+        if (mClientPart && mClientPart->FillsOpaquely()) {
+            cover(mClientRect);
+        }
+        for (size_t i = 0; i < mNonClientParts.size(); ++i) {
+            if (mNonClientParts[i] && mNonClientParts[i]->FillsOpaquely()) {
+                cover(mNonClientRects[i]);
+            }
+        }
+        mFillsWhole = bare.IsEmpty();
+    }
 }
 
 bool LLook::SetFont(const RCPtr<LFont>& font) {
@@ -287,6 +308,11 @@ int32_t LLook::DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const
         renderer.PopState();
     }
     return S_OK;
+}
+
+bool LLook::CoversWholeOpaquely() const {
+    LayOut();
+    return mFillsWhole && mPaintRegion.IsEmpty() && !mStencil && !(mImagePart && mImageOnly);
 }
 
 uint32_t LLook::GetPixelAt(const PointT<int32_t>& point) const {

@@ -40,6 +40,11 @@ public:
     // 0, or 1 without a text block.
     virtual int32_t DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const PointT<double>& offset);
 
+    // Whether drawing the look leaves every pixel of (0, 0, size) opaque: its client part and
+    // non-client parts that fill opaquely cover the whole look between them, and neither a paint
+    // region, a stencil nor an image shown in place of the client part takes from that. What is
+    // drawn over those fills (other parts, the image, the text) blends onto them.
+    bool CoversWholeOpaquely() const;
     // 0xAARRGGBB under a point of the look: the non-client parts first, then the image, then the
     // client part; 0x00FFFFFF where none has a colour.
     uint32_t GetPixelAt(const PointT<int32_t>& point) const;
@@ -100,6 +105,8 @@ private:
     bool mImageOnly = false;
     mutable RectT<int32_t> mStencilRect;
     mutable ConstRCPtr<LStencil> mStencil;
+    // Whether the opaque fills of the parts cover the whole look at its size.
+    mutable bool mFillsWhole = false;
     RCPtr<LFontText> mTextBlock;
     mutable PointT<int32_t> mTextPosition;
     RectRegion mPaintRegion;

@@ -65,6 +65,11 @@ uint32_t LVisualPart::FillColor() const {
     return color.ToARGB();
 }
 
+bool LVisualPart::FillsOpaquely() const {
+    return !mBitmap && mColorizer && mColorizer->type == LColorizer::kSolidFill &&
+           mResizeType != ResizeType::Center && (FillColor() >> 24) == 0xFF;
+}
+
 int32_t LVisualPart::Draw(LRenderer& renderer, const PointT<float>& size) {
     const int32_t w = Round(size.x);
     const int32_t h = Round(size.y);

@@ -36,6 +36,10 @@ public:
     // draw with.
     virtual int32_t Draw(LRenderer& renderer, const PointT<float>& size);
 
+    // Whether Draw covers all of (0, 0, size) with one colour of full alpha: a solid fill with
+    // no picture, stretched or tiled (a centred part leaves the rest of the size bare).
+    bool FillsOpaquely() const;
+
     // 0xAARRGGBB under a point of the part drawn at destinationSize; 0x00FFFFFF outside it.
     uint32_t GetColorAtPoint(const PointT<float>& point, const PointT<float>& destinationSize) const;
     // 0xAARRGGBB at a point of the part's own size; 0x00FFFFFF outside it.

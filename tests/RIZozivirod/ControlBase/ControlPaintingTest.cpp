@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,160 @@ TEST_F(ControlPaintingTest, HitTestsFollowEdgesZOrderTransparencyAndTheClientPar
     main->SetScrollOffset({0, 0});
     At(u"Weighted")->SetVisible(false);
     EXPECT_EQ(Hit(15, 15).Get(), main.Get());
+}
+
+// A gray 100 x 60 panel over its window, and children that paint every pixel of their frame
+// opaquely or not: a solid fill, a bordered face (a fill inset by 1 and four border strips), a
+// translucent fill, a small centred part, a solid fill limited to a paint region, a hidden
+// solid fill, and a control without looks holding a solid 10 x 10 child.
+const char* const kCoverSkin = R"(
+<Colorizers>
+  <Colorizer Name="Red" ColorType="SolidFill" Color="0xFFFF0000"/>
+  <Colorizer Name="Blue" ColorType="SolidFill" Color="0xFF0000FF"/>
+  <Colorizer Name="Gray" ColorType="SolidFill" Color="0xFF808080"/>
+  <Colorizer Name="HalfRed" ColorType="SolidFill" Color="0x80FF0000"/>
+</Colorizers>
+<Parts>
+  <Part Name="Red" Width="4" Height="4" ResizeType="Stretch" ColorizerName="Red"/>
+  <Part Name="Blue" Width="4" Height="4" ResizeType="Stretch" ColorizerName="Blue"/>
+  <Part Name="Gray" Width="4" Height="4" ResizeType="Stretch" ColorizerName="Gray"/>
+  <Part Name="HalfRed" Width="4" Height="4" ResizeType="Stretch" ColorizerName="HalfRed"/>
+  <Part Name="SmallRed" Width="4" Height="4" ResizeType="Center" ColorizerName="Red"/>
+</Parts>
+<Looks>
+  <Look Name="Gray"><ClientPart Name="Gray" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/></Look>
+  <Look Name="Red"><ClientPart Name="Red" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/></Look>
+  <Look Name="Bordered">
+    <ClientPart Name="Red" OffsetLeft="1" OffsetTop="1" OffsetRight="-1" OffsetBottom="-1"/>
+    <NonClientParts>
+      <NonClientPart Name="Blue" OffsetLeft="0" OffsetTop="0" OffsetRight="0" Height="1"/>
+      <NonClientPart Name="Blue" OffsetLeft="0" OffsetRight="0" OffsetBottom="0" Height="1"/>
+      <NonClientPart Name="Blue" OffsetLeft="0" OffsetTop="0" OffsetBottom="0" Width="1"/>
+      <NonClientPart Name="Blue" OffsetTop="0" OffsetRight="0" OffsetBottom="0" Width="1"/>
+    </NonClientParts>
+  </Look>
+  <Look Name="HalfRed"><ClientPart Name="HalfRed" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/></Look>
+  <Look Name="SmallRed"><ClientPart Name="SmallRed" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/></Look>
+</Looks>
+<LookLists>
+  <LookList Name="Gray" NumLooks="1"><Look Name="Gray" Index="0"/></LookList>
+  <LookList Name="Red" NumLooks="1"><Look Name="Red" Index="0"/></LookList>
+  <LookList Name="Bordered" NumLooks="1"><Look Name="Bordered" Index="0"/></LookList>
+  <LookList Name="HalfRed" NumLooks="1"><Look Name="HalfRed" Index="0"/></LookList>
+  <LookList Name="SmallRed" NumLooks="1"><Look Name="SmallRed" Index="0"/></LookList>
+</LookLists>
+<Skin Name="Default">
+  <SubControl Class="Framework.Panel" Name="Main" XSizeAbs="100" YSizeAbs="60"><Skin Name="s" LookList="Gray"/>
+    <SubControl Class="Test.Control" Name="Solid" XPositionAbs="0" YPositionAbs="0" XSizeAbs="20" YSizeAbs="20">
+      <Skin Name="s" LookList="Red"/></SubControl>
+    <SubControl Class="Test.Control" Name="Bordered" XPositionAbs="25" YPositionAbs="0" XSizeAbs="20" YSizeAbs="20">
+      <Skin Name="s" LookList="Bordered"/></SubControl>
+    <SubControl Class="Test.Control" Name="Translucent" XPositionAbs="50" YPositionAbs="0" XSizeAbs="20"
+        YSizeAbs="20"><Skin Name="s" LookList="HalfRed"/></SubControl>
+    <SubControl Class="Test.Control" Name="Centred" XPositionAbs="75" YPositionAbs="0" XSizeAbs="20" YSizeAbs="20">
+      <Skin Name="s" LookList="SmallRed"/></SubControl>
+    <SubControl Class="Test.Control" Name="Regioned" XPositionAbs="25" YPositionAbs="30" XSizeAbs="20"
+        YSizeAbs="20"><Skin Name="s" LookList="Red"/></SubControl>
+    <SubControl Class="Test.Control" Name="Hidden" XPositionAbs="50" YPositionAbs="30" XSizeAbs="20" YSizeAbs="20">
+      <Skin Name="s" LookList="Red"/></SubControl>
+    <SubControl Class="Test.Control" Name="Holder" XPositionAbs="0" YPositionAbs="30" XSizeAbs="20" YSizeAbs="20">
+      <SubControl Class="Test.Control" Name="Inner" XPositionAbs="0" YPositionAbs="0" XSizeAbs="10" YSizeAbs="10">
+        <Skin Name="s" LookList="Red"/></SubControl>
+    </SubControl>
+  </SubControl></Skin>)";
+
+// Adds up, by colour, the pixels the fills reach (each fill's rectangle within the clip).
+class FillCountingRenderer : public LGDIRenderer {
+public:
+    int32_t FillRect(const RectT<int32_t>& rect, const Color& color, bool blend) override {
+        const RenderState& state = CurrentRenderState(*this);
+        const double left = std::max<double>(rect.x, state.clip.x);
+        const double top = std::max<double>(rect.y, state.clip.y);
+        const double right = std::min<double>(rect.x + rect.width, state.clip.x + state.clip.width);
+        const double bottom = std::min<double>(rect.y + rect.height, state.clip.y + state.clip.height);
+        if (right > left && bottom > top) {
+            filled[color.ToARGB()] += static_cast<int64_t>((right - left) * (bottom - top));
+        }
+        return LGDIRenderer::FillRect(rect, color, blend);
+    }
+    std::map<uint32_t, int64_t> filled;
+};
+
+class OpaqueChildrenTest : public ControlTestFixture {
+protected:
+    void SetUp() override {
+        ControlTestFixture::SetUp();
+        mWindow->SetRect({0, 0, 100, 60});
+        LoadSkin(kCoverSkin);
+        main = CreateInWindow(u"Main");
+        ASSERT_TRUE(main);
+        renderer = RCPtr<FillCountingRenderer>(new FillCountingRenderer());
+        RCPtr<LRenderContextInfo> info;
+        ASSERT_EQ(renderer->InitRenderContextInfo({0, 0, 100, 60}, 0, true, info), S_OK);
+        target = RCPtr<LGDIRenderContextInfo>(dynamic_cast<LGDIRenderContextInfo*>(info.Get()));
+    }
+    void TearDown() override {
+        main = nullptr;
+        target = nullptr;
+        renderer = nullptr;
+        ControlTestFixture::TearDown();
+    }
+    void PaintAll() {
+        RectRegion region;
+        region.AddRect(0, 0, 100, 60);
+        target->GetUpdateRegion().Clear();
+        target->GetUpdateRegion().AddRect(0, 0, 100, 60);
+        renderer->filled.clear();
+        renderer->RenderStart(target);
+        renderer->FillRect({0, 0, 100, 60}, Color::FromARGB(kWhite), false);
+        mWindow->Paint(renderer, region);
+        renderer->RenderFinish(target);
+    }
+    uint32_t Pixel(int32_t x, int32_t y) {
+        cairo_surface_t* surface = target->GetDrawingSurface()->GetBitmap();
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        return reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) *
+                                                            cairo_image_surface_get_stride(surface))[x];
+    }
+
+    RCPtr<LControl> main;
+    RCPtr<FillCountingRenderer> renderer;
+    RCPtr<LGDIRenderContextInfo> target;
+};
+
+TEST_F(OpaqueChildrenTest, TheParentSkipsOnlyWhatChildrenPaintOpaquely) {
+    RectRegion leftHalf;
+    leftHalf.AddRect(0, 0, 10, 20);
+    ASSERT_EQ(Find(main, u"Regioned")->SetLookRegion(0, leftHalf), S_OK);
+    Find(main, u"Hidden")->SetVisible(false);
+    PaintAll();
+    // Under the solid child, the bordered one and the holder's solid child the gray is not
+    // filled; everywhere else it is.
+    EXPECT_EQ(renderer->filled[0xFF808080], 100 * 60 - 400 - 400 - 100);
+    const struct {
+        int32_t x, y;
+        uint32_t expected;
+        const char* what;
+    } probes[] = {
+        {5, 5, kRed, "solid"},
+        {25, 0, kBlue, "border"},
+        {30, 5, kRed, "bordered face"},
+        {76, 1, 0xFF808080, "beside the centred part"},
+        {85, 10, kRed, "the centred part"},
+        {40, 40, 0xFF808080, "outside the paint region"},
+        {30, 40, kRed, "inside the paint region"},
+        {55, 35, 0xFF808080, "under the hidden child"},
+        {15, 45, 0xFF808080, "the holder beside its child"},
+        {5, 35, kRed, "the holder's child"},
+    };
+    for (const auto& p : probes) {
+        EXPECT_EQ(Pixel(p.x, p.y), p.expected) << p.what;
+    }
+    // The translucent child blends over the gray under it (over white its blue would be 0x7F).
+    const uint32_t blended = Pixel(55, 5);
+    EXPECT_EQ(blended >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(blended & 0xFF), 0x40, 2);
 }
 
 }  // namespace
