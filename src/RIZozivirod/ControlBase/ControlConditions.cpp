@@ -64,7 +64,12 @@ void LControl::UpdateConditions() {
     param->current = now;
     param->origin = mDragOrigin;
     const uint32_t changed = before ^ now;
-    RCPtr<IRootWindow> window = GetRootWindow();
+    // The window is asked only by a control with a cursor, one that lost the capture or one
+    // hidden under the pointer: a page shown or hidden changes every control below it.
+    RCPtr<IRootWindow> window;
+    if (mCursorId != 0 || (changed & kCapture) != 0 || ((changed & kVisible) != 0 && (now & kVisible) == 0)) {
+        window = GetRootWindow();
+    }
 
     if (mCursorId != 0 && window) {
         const bool hoverOn = (changed & kHover) != 0 && (now & kHover) != 0;

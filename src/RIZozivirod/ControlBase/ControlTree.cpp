@@ -289,7 +289,7 @@ void LControl::Notify(const WChar* name, const RCPtr<LRefCountedObject>& param) 
     // Most controls have no listener at all (a page shown or hidden tells every control below it
     // of its new conditions): no notification is made for nobody. Controls are registered with on
     // the user-interface thread, which this is.
-    if (LNotificationDistributor::GetRegistrationCount() == 0) {
+    if (LNotificationDistributor::GetRegistrationCount() == 0 || !HasClientsFor(name)) {
         return;
     }
     RCPtr<LNotification> notification = LNotification::Create(name, param);

@@ -1,6 +1,7 @@
 #include "RIZozivirod/Notification/NotificationDistributor.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "RIZozivirod/Notification/NotificationLocks.h"
@@ -534,6 +535,22 @@ RCPtr<LNotificationDistributor::LNotificationClientPool> LNotificationDistributo
     const WChar* identifier) const {
     CAutoLock lock(GetRegistrationLock());
     return FindClientPoolLocked(identifier);
+}
+
+bool LNotificationDistributor::HasClientsFor(const WChar* name) const {
+    if (name == nullptr) {
+        return false;
+    }
+    const std::u16string_view text(name);
+    CAutoLock lock(GetRegistrationLock());
+    for (uint32_t i = mPools.GetCount(); i-- > 0;) {
+        const LNotificationClientPool& pool = *mPools.GetAt(i);
+        if ((pool.GetIdentifier() == name || std::u16string_view(pool.GetIdentifier()) == text) &&
+            pool.GetCountLocked() != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 uint32_t LNotificationDistributor::GetPoolCount() const {

@@ -136,6 +136,8 @@ public:
                              const RCPtr<LNotification>& notification);
 
         uint32_t GetCount() const;
+        // The same, for a caller holding the registration lock.
+        uint32_t GetCountLocked() const { return mClients->mItems.GetCount(); }
         RCPtr<LNotificationRegisteredClientInfo> GetClientInfo(uint32_t index) const;
         int32_t GetFlags() const;
         const WChar* GetIdentifier() const { return mIdentifier; }
@@ -223,6 +225,9 @@ public:
     int32_t Notify(const RCPtr<LNotification>& notification);
 
     int32_t GetRegistrationCount() const { return mRegistrationCount; }
+    // Whether a notification of that name (its text, or its identifier) would reach anyone now.
+    // Lets a sender that mostly has nobody listening skip making the notification.
+    bool HasClientsFor(const WChar* name) const;
 
 protected:
     ~LNotificationDistributor() override;

@@ -156,13 +156,22 @@ TEST(NotificationDispatch, CoalescingRegistrationIsNeverServedByNotifyAlone) {
 
 TEST(NotificationDispatch, NotifyResults) {
     Scene scene;
+    // Whether anyone would be reached answers as Notify does, for a name given as an identifier
+    // or as text of its own.
+    const std::u16string valueText(kValue);
     EXPECT_EQ(scene.distributor->Notify(nullptr), E_INVALIDARG);
+    EXPECT_FALSE(scene.distributor->HasClientsFor(nullptr));
     EXPECT_EQ(scene.distributor->Notify(LNotification::Create(u"NID_NOBODY_LISTENS")), S_FALSE);
+    EXPECT_FALSE(scene.distributor->HasClientsFor(u"NID_NOBODY_LISTENS"));
     EXPECT_EQ(scene.distributor->Notify(LNotification::Create(kValue)), S_OK);
+    EXPECT_TRUE(scene.distributor->HasClientsFor(GetNotificationID(kValue)));
+    EXPECT_TRUE(scene.distributor->HasClientsFor(valueText.c_str()));
+    EXPECT_FALSE(scene.distributor->HasClientsFor(kOther));
     for (const char* name : {"A", "B", "C"}) {
         scene[name].UnregisterAll();
     }
     EXPECT_EQ(scene.distributor->Notify(LNotification::Create(kValue)), S_FALSE) << "the pool stays, empty";
+    EXPECT_FALSE(scene.distributor->HasClientsFor(valueText.c_str()));
 }
 
 TEST(NotificationDispatch, NotifyClientServesOneRegistrationForACallerWalkingItself) {
