@@ -108,6 +108,12 @@ cairo_t* LGDIRenderer::Graphics() {
         mClipPending = false;
         PutClip(context, mPendingClip);
     }
+    if (context != nullptr && mOriginPending) {
+        mOriginPending = false;
+        const PointT<double>& origin = mCurrentTarget->GetState().origin;
+        cairo_identity_matrix(context);
+        cairo_translate(context, static_cast<float>(origin.x), static_cast<float>(origin.y));
+    }
     return context;
 }
 
@@ -210,6 +216,7 @@ void LGDIRenderer::ApplyState(LGDIRenderContextInfo& target) {
         mClipContext = nullptr;
     } else {
         mClipPending = false;
+        mOriginPending = false;
     }
     cairo_translate(context, static_cast<float>(state.origin.x), static_cast<float>(state.origin.y));
 }
@@ -268,6 +275,7 @@ int32_t LGDIRenderer::RenderFinish(const RCPtr<LRenderContextInfo>& target) {
     // A clip not yet put on the finished target is of no use: its next frame sets its state
     // whole. The target drawing comes back to holds its own.
     mClipPending = false;
+    mOriginPending = false;
     mClipContext = nullptr;
     if (finished) {
         Present(*finished);
@@ -502,13 +510,10 @@ int32_t LGDIRenderer::SetClipRect(const RectT<double>& clip) {
 
 int32_t LGDIRenderer::Translate(const PointT<double>& delta) {
     LRenderer::Translate(delta);
-    cairo_t* context = CurrentContext();
-    if (context == nullptr) {
-        return S_OK;
+    // Like the clip, the origin reaches the context with the next drawing.
+    if (CurrentContext() != nullptr) {
+        mOriginPending = true;
     }
-    const PointT<double>& origin = mCurrentTarget->GetState().origin;
-    cairo_identity_matrix(context);
-    cairo_translate(context, static_cast<float>(origin.x), static_cast<float>(origin.y));
     return S_OK;
 }
 

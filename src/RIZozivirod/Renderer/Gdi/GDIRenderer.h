@@ -162,11 +162,12 @@ private:
     bool FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& color);
     // Overwrites the pixels of a surface rectangle (clipped to the surface) with one colour.
     void WritePixels(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, const Color& color);
-    // The current target's context for drawing, with the clip last set put on it. Clips come
-    // and go around every control painted, most of them with nothing drawn in between: they
-    // reach Cairo only when something is drawn, and not again while the context holds them.
+    // The current target's context for drawing, with the clip and the origin last set put on
+    // it. Clips and origins come and go around every control painted, most of them with nothing
+    // drawn in between: they reach Cairo only when something is drawn, and not again while the
+    // context holds them.
     cairo_t* Graphics();
-    // The current target's context as it is (no pending clip put on it).
+    // The current target's context as it is (no pending clip or origin put on it).
     cairo_t* CurrentContext() const;
     void PutClip(cairo_t* context, const DeviceClip& clip);
     void BeginFrame(LGDIRenderContextInfo& target);
@@ -193,6 +194,8 @@ private:
     // The clip set last for the current target, not yet on its context.
     DeviceClip mPendingClip;
     bool mClipPending = false;
+    // The current target's origin moved since its context's matrix was last set.
+    bool mOriginPending = false;
     // The clip the context mClipContext holds (as far as this renderer put it there).
     DeviceClip mAppliedClip;
     cairo_t* mClipContext = nullptr;

@@ -174,6 +174,7 @@ int32_t LGDIRenderer::DrawPath(PolylineT<float>& polyline, const Color& color, c
     const PointT<double> shift{std::clamp<double>(offset.x, -kLimit, kLimit),
                                std::clamp<double>(offset.y, -kLimit, kLimit)};
     Translate(shift);
+    context = Graphics();
     cairo_save(context);
     if (!fill) {
         // Pixel centres lie on whole coordinates.
