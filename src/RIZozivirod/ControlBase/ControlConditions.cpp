@@ -85,10 +85,12 @@ void LControl::UpdateConditions() {
         EndDrag();
     }
     OnConditionsChanged(param);
-    Notify(u"NID_CONDITION_CHANGE", param);
+    // One reference for all the notifications, not one for each.
+    const RCPtr<LRefCountedObject> sent(param);
+    Notify(u"NID_CONDITION_CHANGE", sent);
     for (const ConditionNotification& entry : kConditionNotifications) {
         if ((changed & entry.mask) != 0) {
-            Notify(entry.name, param);
+            Notify(entry.name, sent);
         }
     }
     if (mDragMode != 0 && (changed & kLeftDragging) != 0 && (now & kLeftDragging) != 0) {
@@ -105,9 +107,10 @@ void LControl::UpdateConditions() {
         }
     }
     if ((changed & (kEnabled | kVisible)) != 0) {
+        // A child whose conditions change holds itself while it tells of them; one whose do not
+        // changes nothing. Showing or hiding a page walks its whole tree here.
         for (uint32_t i = mChildren.GetCount(); i-- > 0;) {
-            RCPtr<LControl> child = mChildren.GetAt(i, kOrderCreation);
-            child->UpdateConditions();
+            mChildren.GetAt(i, kOrderCreation)->UpdateConditions();
         }
     }
 }

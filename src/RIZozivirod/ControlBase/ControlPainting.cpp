@@ -346,9 +346,15 @@ uint32_t LControl::CollectUnclippedDescendants(RCPtrArray<LControl, 1, 0>& list,
     if (onlyVisible && !shown) {
         return count;
     }
-    // A walk that changes nothing in the tree: the children are read in place, not held.
+    // A walk that changes nothing in the tree: the children are read in place, not held. A
+    // child clipped to this control with no unclipped descendant adds nothing: its subtree is
+    // passed over.
     for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
-        count += mChildren.GetAt(i, kOrderPaint)->CollectUnclippedDescendants(list, onlyVisible, true);
+        LControl& child = *mChildren.GetAt(i, kOrderPaint);
+        if (child.ClipsToParent() && child.mUnclippedDescendantCount <= 0) {
+            continue;
+        }
+        count += child.CollectUnclippedDescendants(list, onlyVisible, true);
     }
     return count;
 }
