@@ -545,7 +545,8 @@ bool LNotificationDistributor::HasClientsFor(const WChar* name) const {
     CAutoLock lock(GetRegistrationLock());
     for (uint32_t i = mPools.GetCount(); i-- > 0;) {
         const LNotificationClientPool& pool = *mPools.GetAt(i);
-        if ((pool.GetIdentifier() == name || std::u16string_view(pool.GetIdentifier()) == text) &&
+        const WChar* identifier = pool.GetIdentifier();
+        if (identifier != nullptr && (identifier == name || std::u16string_view(identifier) == text) &&
             pool.GetCountLocked() != 0) {
             return true;
         }
