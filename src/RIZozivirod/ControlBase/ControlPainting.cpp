@@ -56,9 +56,9 @@ bool ChildrenLook(const LControl& control, int32_t& index) {
 }
 
 // Whether painting the control leaves every pixel of its frame opaque, whatever lay under it:
-// one look at full weight and full opacity whose client part fills the whole look opaquely, on
-// a frame of whole pixels that the look matches. Anything the control draws afterwards blends
-// onto that fill.
+// one look at full weight and full opacity whose parts fill the whole look opaquely, on a frame
+// of whole pixels that the look matches. Anything the control draws afterwards blends onto
+// those fills.
 bool PaintsOpaque(const LControl& control) {
     int32_t index = -1;
     if (!(control.GetOpacity() >= 1.0f) || control.GetLookCount() == 0 || !ChildrenLook(control, index) ||
