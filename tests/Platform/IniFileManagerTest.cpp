@@ -14,7 +14,7 @@ namespace QV {
 namespace {
 
 using TestSupport::ReadWholeFile;
-using TestSupport::Utf8;
+using ::TestSupport::Utf8;
 using TestSupport::WriteWholeFile;
 
 std::filesystem::path ProgramFolder() {

@@ -10,12 +10,9 @@
 
 #include "Platform/UserFolders.h"
 #include "RIZozivirod/Utilities/Storage/StringT.h"
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
 
 namespace TestSupport {
-
-inline std::string Utf8(const QV::WString& text) {
-    return QV::NString(text).GetString();
-}
 
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

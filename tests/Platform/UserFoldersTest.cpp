@@ -13,7 +13,7 @@
 namespace Platform {
 namespace {
 
-using TestSupport::Utf8;
+using ::TestSupport::Utf8;
 
 class UserFoldersTest : public testing::Test {
 protected:

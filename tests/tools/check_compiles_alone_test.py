@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The compile-alone check on a small tree of its own: a header that leans on what its source
 includes after it, and a source that leans on a header it does not include, are named; a tree
-whose files include what they use passes."""
+whose files include what they use passes; under clang, a file is given no precompiled standard
+header that its own includes do not reach."""
 import os
 import shutil
 import subprocess
@@ -73,6 +74,25 @@ class CheckCompilesAloneTest(unittest.TestCase):
         run = self.run_check(files)
         self.assertEqual(run.returncode, 0, run.stdout)
         self.assertIn('5 of 5 units compile alone', run.stdout)
+
+    def test_a_file_is_given_no_precompiled_standard_header_it_does_not_reach(self):
+        version = subprocess.run([COMPILER, '--version'], capture_output=True, text=True, check=False)
+        if 'clang' not in version.stdout:
+            self.skipTest('standard headers are precompiled under clang only')
+        names = '#include "Lib/Names.h"\nNames names;\n'
+        run = self.run_check({
+            'Lib/Names.h': '#pragma once\n#include <string>\n#include <vector>\n'
+                           'using Names = std::vector<std::string>;\n',
+            'Lib/A.cpp': names,
+            'Lib/B.cpp': names,
+            'Lib/C.cpp': names,
+            # Every other file reaches <string>, this one does not include it.
+            'Lib/Loose.cpp': 'std::string loose;\n',
+        })
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertIn('Lib/Loose.cpp does not compile alone', run.stdout)
+        self.assertIn('4 of 5 units compile alone', run.stdout)
+        self.assertIn('4 with precompiled standard headers', run.stdout)
 
 
 if __name__ == '__main__':

@@ -249,7 +249,7 @@ TEST_F(SingleInstanceTest, ThePrivateFolderIsUsedOnlyWhileItIsThisUsersAlone) {
         << output;
 }
 
-std::string Frame(uint32_t tag, uint32_t byteCount, const std::string& bytes) {
+std::string MessageFrame(uint32_t tag, uint32_t byteCount, const std::string& bytes) {
     std::string frame(8, '\0');
     std::memcpy(frame.data(), &tag, 4);
     std::memcpy(frame.data() + 4, &byteCount, 4);
@@ -265,14 +265,14 @@ TEST_F(SingleInstanceTest, TheRunningCopyReadsNoMoreThanTheFrameSaysAndGivesUpOn
         std::vector<std::string> received;
     };
     const std::vector<Case> cases = {
-        {Frame(1125, 5, std::string("ab\0cd", 5)), {"ab"}},  // the text ends at its first zero
-        {Frame(1125, 5, "hello"), {"hello"}},                // or with the bytes that came
-        {Frame(1125, 6, "hello") + "!!!", {"hello!"}},
-        {Frame(1126, 6, std::string("hello", 6)), {}},  // another tag
-        {Frame(1125, 0, ""), {}},
-        {Frame(1125, SingleInstance::kMaxCommandLineBytes + 1, "x"), {}},
-        {Frame(1125, 10, "abc"), {}},  // stalls
-        {"\x65\x04", {}},              // stalls in the header
+        {MessageFrame(1125, 5, std::string("ab\0cd", 5)), {"ab"}},  // the text ends at its first zero
+        {MessageFrame(1125, 5, "hello"), {"hello"}},                // or with the bytes that came
+        {MessageFrame(1125, 6, "hello") + "!!!", {"hello!"}},
+        {MessageFrame(1126, 6, std::string("hello", 6)), {}},  // another tag
+        {MessageFrame(1125, 0, ""), {}},
+        {MessageFrame(1125, SingleInstance::kMaxCommandLineBytes + 1, "x"), {}},
+        {MessageFrame(1125, 10, "abc"), {}},  // stalls
+        {"\x65\x04", {}},                     // stalls in the header
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -298,7 +298,7 @@ TEST_F(SingleInstanceTest, AHandOverThatKeepsComingIsReadPastTheReadTimeOut) {
     ASSERT_EQ(first.Start("first"), Role::kFirstInstance);
     first.SetReadTimeout(1000);
     const std::string text = "a text sent a few bytes at a time";
-    const std::string frame = Frame(1125, static_cast<uint32_t>(text.size()), text);
+    const std::string frame = MessageFrame(1125, static_cast<uint32_t>(text.size()), text);
     const int client = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

@@ -14,10 +14,10 @@
 namespace {
 
 using namespace Platform;
-using Bytes = std::vector<uint8_t>;
+using PortBytes = std::vector<uint8_t>;
 
-Bytes SysEx(size_t length) {
-    Bytes bytes(length, 0x11);
+PortBytes SysEx(size_t length) {
+    PortBytes bytes(length, 0x11);
     bytes.front() = 0xF0;
     bytes.back() = 0xF7;
     return bytes;
@@ -28,7 +28,7 @@ struct Event {
     uint32_t message;
     uintptr_t param1;
     uintptr_t param2;
-    Bytes bytes;
+    PortBytes bytes;
 
     bool operator==(const Event& other) const {
         return message == other.message && param1 == other.param1 && param2 == other.param2 &&
@@ -44,7 +44,7 @@ void PrintTo(const Event& event, std::ostream* out) {
 Event Data(uint32_t packed, uint32_t timestamp) {
     return {MIM_DATA, packed, timestamp, {}};
 }
-Event Long(const Bytes& bytes) {
+Event Long(const PortBytes& bytes) {
     return {MIM_LONGDATA, 0, 0, bytes};
 }
 
@@ -145,19 +145,19 @@ protected:
 
 struct ParseCase {
     const char* name;
-    std::vector<Bytes> pieces;
+    std::vector<PortBytes> pieces;
     std::vector<Event> expected;
 };
 
 TEST_F(MidiDriverThreadInputTest, ParsesMessagesIntoShortMessagesAndBuffers) {
-    Bytes threeHundred = SysEx(300);
-    Bytes split(threeHundred.begin() + 256, threeHundred.end());
-    Bytes interrupted = {0xF0, 0x01, 0x02};
+    PortBytes threeHundred = SysEx(300);
+    PortBytes split(threeHundred.begin() + 256, threeHundred.end());
+    PortBytes interrupted = {0xF0, 0x01, 0x02};
     const std::vector<ParseCase> cases = {
         {"whole dump in one buffer", {SysEx(182)}, {Long(SysEx(182))}},
         {"longer than a buffer",
          {threeHundred},
-         {Long(Bytes(threeHundred.begin(), threeHundred.begin() + 256)), Long(split)}},
+         {Long(PortBytes(threeHundred.begin(), threeHundred.begin() + 256)), Long(split)}},
         {"arriving in pieces", {{0xF0, 0x01}, {0x02}, {0x03, 0xF7}}, {Long({0xF0, 0x01, 0x02, 0x03, 0xF7})}},
         {"exactly a buffer with F7 last", {SysEx(256)}, {Long(SysEx(256))}},
         {"running status", {{0x90, 0x3C, 0x64, 0x3E, 0x00}}, {Data(0x643C90, 7), Data(0x003E90, 7)}},
@@ -175,7 +175,7 @@ TEST_F(MidiDriverThreadInputTest, ParsesMessagesIntoShortMessagesAndBuffers) {
     };
     for (const ParseCase& test : cases) {
         SCOPED_TRACE(test.name);
-        for (const Bytes& piece : test.pieces) {
+        for (const PortBytes& piece : test.pieces) {
             mInput->Send(piece, 7);
         }
         EXPECT_EQ(Take(), test.expected);
@@ -188,17 +188,17 @@ TEST_F(MidiDriverThreadInputTest, ParsesMessagesIntoShortMessagesAndBuffers) {
 // Every System Common and System Exclusive status byte cancels running status, a stray F7
 // included: data bytes after it are not read as another channel message.
 TEST_F(MidiDriverThreadInputTest, SystemCommonAndExclusiveStatusBytesCancelRunningStatus) {
-    const std::vector<Bytes> between = {{0xF0, 0x01, 0xF7},
-                                        {0xF1, 0x05},
-                                        {0xF2, 0x01, 0x02},
-                                        {0xF3, 0x07},
-                                        {0xF4, 0x01},
-                                        {0xF5, 0x01},
-                                        {0xF6},
-                                        {0xF7}};
-    for (const Bytes& status : between) {
+    const std::vector<PortBytes> between = {{0xF0, 0x01, 0xF7},
+                                            {0xF1, 0x05},
+                                            {0xF2, 0x01, 0x02},
+                                            {0xF3, 0x07},
+                                            {0xF4, 0x01},
+                                            {0xF5, 0x01},
+                                            {0xF6},
+                                            {0xF7}};
+    for (const PortBytes& status : between) {
         SCOPED_TRACE(testing::Message() << std::hex << int{status[0]});
-        Bytes stream = {0x90, 0x3C, 0x40};
+        PortBytes stream = {0x90, 0x3C, 0x40};
         for (const uint8_t byte : status) {
             stream.push_back(byte);
         }
@@ -347,7 +347,7 @@ class MidiDriverThreadOutputTest : public testing::Test {
 protected:
     void SetUp() override {
         mOutput = mSystem->AddOutput(u"Synth");
-        mOutput->SetReceiver([this](const Bytes& message) {
+        mOutput->SetReceiver([this](const PortBytes& message) {
             std::lock_guard<std::mutex> guard(mLock);
             mHeard.push_back(message);
         });
@@ -371,7 +371,7 @@ protected:
         }
     }
 
-    std::vector<Bytes> Heard() {
+    std::vector<PortBytes> Heard() {
         mSystem->WaitUntilIdle();
         std::lock_guard<std::mutex> guard(mLock);
         return std::exchange(mHeard, {});
@@ -387,7 +387,7 @@ protected:
     std::shared_ptr<VirtualMidiPort> mOutput;
     HMIDIOUT mHandle = nullptr;
     std::mutex mLock;
-    std::vector<Bytes> mHeard;
+    std::vector<PortBytes> mHeard;
     std::vector<uint32_t> mMessages;
     std::vector<uintptr_t> mDone;
 };
@@ -398,21 +398,22 @@ TEST_F(MidiDriverThreadOutputTest, ShortMessagesTakeTheirLengthFromTheStatusByte
     EXPECT_EQ(midiOutShortMsg(mHandle, 0x0201F2), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(mHandle, 0x0201F8), MMSYSERR_NOERROR);
     EXPECT_EQ(midiOutShortMsg(mHandle, 0x3C), MMSYSERR_INVALPARAM);
-    EXPECT_EQ(Heard(), (std::vector<Bytes>{{0x90, 0x3C, 0x64}, {0xC0, 0x05}, {0xF2, 0x01, 0x02}, {0xF8}}));
+    EXPECT_EQ(Heard(),
+              (std::vector<PortBytes>{{0x90, 0x3C, 0x64}, {0xC0, 0x05}, {0xF2, 0x01, 0x02}, {0xF8}}));
     mOutput->SetFailSend(true);
     EXPECT_EQ(midiOutShortMsg(mHandle, 0x643C90), MMSYSERR_ERROR);
     EXPECT_TRUE(Heard().empty());
 }
 
 TEST_F(MidiDriverThreadOutputTest, LongMessageCompletesWithDone) {
-    Bytes message = SysEx(182);
+    PortBytes message = SysEx(182);
     MIDIHDR header{message.data(), 182, 182, 0, 0};
     EXPECT_EQ(midiOutLongMsg(mHandle, &header, sizeof(header)), MIDIERR_UNPREPARED);
     ASSERT_EQ(midiOutPrepareHeader(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutLongMsg(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
     EXPECT_EQ(Done(), std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(&header)});
     EXPECT_TRUE(header.dwFlags & MHDR_DONE);
-    EXPECT_EQ(Heard(), std::vector<Bytes>{message});
+    EXPECT_EQ(Heard(), std::vector<PortBytes>{message});
     EXPECT_EQ(midiOutUnprepareHeader(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
 }
 
@@ -420,7 +421,7 @@ TEST_F(MidiDriverThreadOutputTest, LongMessageCompletesWithDone) {
 // never reads it, even when it would have played it out.
 TEST_F(MidiDriverThreadOutputTest, ResetGivesBackAWithheldMessageUnread) {
     mOutput->SetWithholdCompletion(true);
-    auto message = std::make_unique<Bytes>(SysEx(182));
+    auto message = std::make_unique<PortBytes>(SysEx(182));
     MIDIHDR header{message->data(), 182, 182, 0, 0};
     ASSERT_EQ(midiOutPrepareHeader(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutLongMsg(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
@@ -438,13 +439,13 @@ TEST_F(MidiDriverThreadOutputTest, ResetGivesBackAWithheldMessageUnread) {
 
 TEST_F(MidiDriverThreadOutputTest, WithheldMessagePlaysWhenReleased) {
     mOutput->SetWithholdCompletion(true);
-    Bytes message = SysEx(20);
+    PortBytes message = SysEx(20);
     MIDIHDR header{message.data(), 20, 20, 0, 0};
     ASSERT_EQ(midiOutPrepareHeader(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutLongMsg(mHandle, &header, sizeof(header)), MMSYSERR_NOERROR);
     EXPECT_TRUE(Heard().empty());
     mOutput->SetWithholdCompletion(false);
-    EXPECT_EQ(Heard(), std::vector<Bytes>{message});
+    EXPECT_EQ(Heard(), std::vector<PortBytes>{message});
     EXPECT_EQ(Done().size(), 1u);
     mOutput->SetFailSend(true);
     EXPECT_EQ(midiOutLongMsg(mHandle, &header, sizeof(header)), MMSYSERR_ERROR);

@@ -11,7 +11,7 @@
 namespace QV {
 namespace {
 
-using TestSupport::Utf8;
+using ::TestSupport::Utf8;
 
 constexpr char16_t kCompany[] = u"Tarvel";
 constexpr char16_t kProduct[] = u"Skylet Preset Editor";

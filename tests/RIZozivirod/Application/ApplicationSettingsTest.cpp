@@ -12,7 +12,7 @@
 namespace QV {
 namespace {
 
-using TestSupport::Utf8;
+using ::TestSupport::Utf8;
 
 class ApplicationSettingsTest : public testing::Test {
 protected:

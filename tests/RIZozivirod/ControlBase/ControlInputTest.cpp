@@ -19,14 +19,14 @@ constexpr uint32_t kCtrl = 0x1;
 constexpr uint32_t kShift = 0x8;
 
 // An opaque look, so that hit tests find the controls.
-const char* const kLooks =
+const char* const kInputLooks =
     R"(<Colorizers><Colorizer Name="C" ColorType="SolidFill" Color="0xFF808080"/></Colorizers>
   <Parts><Part Name="Fill" Width="1" Height="1" ResizeType="Stretch" ColorizerName="C"/></Parts>
   <Looks><Look Name="Solid"><ClientPart Name="Fill" OffsetLeft="0" OffsetTop="0" OffsetRight="0" OffsetBottom="0"/></Look></Looks>
   <LookLists><LookList Name="Solid" NumLooks="1"><Look Name="Solid" Index="0"/></LookList></LookLists>)";
 
 // Main holds two plain controls side by side and Box, a plain control with three focusable ones.
-const char* const kSkin = R"(<Skin Name="Default">
+const char* const kInputSkin = R"(<Skin Name="Default">
   <SubControl Class="Framework.Panel" Name="Main" XSizeAbs="400" YSizeAbs="300"><Skin Name="s" LookList="Solid"/>
     <SubControl Class="Test.Control" Name="Pad" XPositionAbs="10" YPositionAbs="10" XSizeAbs="100" YSizeAbs="100"
                 TabStop="1"><Skin Name="s" LookList="Solid"/></SubControl>
@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ControlTestFixture::SetUp();
         mFactory->RegisterControlClass(u"Test.HotKeyOwner", &CreateControlFunction<HotKeyOwner>);
-        LoadSkin(std::string(kLooks) + kSkin);
+        LoadSkin(std::string(kInputLooks) + kInputSkin);
         mMain = CreateInWindow(u"Main");
         ASSERT_TRUE(mMain);
         mPad = Find(mMain, u"Pad");

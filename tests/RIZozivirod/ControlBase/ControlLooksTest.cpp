@@ -11,7 +11,7 @@
 namespace QV {
 namespace {
 
-const char* const kSkin = R"(
+const char* const kStateLooksSkin = R"(
 <Colorizers><Colorizer Name="Red" ColorType="SolidFill" Color="0xFFFF0000"/></Colorizers>
 <Parts><Part Name="Red" Width="4" Height="4" ResizeType="Stretch" ColorizerName="Red"/></Parts>
 <Looks><Look Name="Red"><ClientPart Name="Red" OffsetLeft="2" OffsetTop="3" OffsetRight="-2" OffsetBottom="-3"/>
@@ -36,7 +36,7 @@ class ControlLooksTest : public ControlTestFixture {
 protected:
     void SetUp() override {
         ControlTestFixture::SetUp();
-        LoadSkin(kSkin);
+        LoadSkin(kStateLooksSkin);
         main = CreateInWindow(u"Main");
         ASSERT_TRUE(main);
     }

@@ -19,7 +19,7 @@ constexpr uint32_t kGray = 0xFF808080;
 // A 200 x 150 panel whose client part is inset by 10 pixels, holding a control with two looks
 // and a child, an unclipped control reaching past the panel's client area, a child docked on
 // both axes, a plain child beside it and a control whose only part is a 10-pixel strip.
-const char* const kSkin = R"(
+const char* const kPaintingSkin = R"(
 <Colorizers>
   <Colorizer Name="Red" ColorType="SolidFill" Color="0xFFFF0000"/>
   <Colorizer Name="Blue" ColorType="SolidFill" Color="0xFF0000FF"/>
@@ -72,9 +72,9 @@ const char* const kSkin = R"(
   </SubControl></Skin>)";
 
 // Counts the calls of its content hook.
-class CountingControl : public LControl {
+class PaintCountingControl : public LControl {
 public:
-    CountingControl(const RCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
+    PaintCountingControl(const RCPtr<LControl>& parent, const WString& name) : LControl(parent, name) {}
     int32_t PaintContent(const RCPtr<LRenderer>&) override {
         ++contentCalls;
         return S_OK;
@@ -86,11 +86,11 @@ class ControlPaintingTest : public ControlTestFixture {
 protected:
     void SetUp() override {
         ControlTestFixture::SetUp();
-        TestSupport::UseTestFonts();
+        ::TestSupport::UseTestFonts();
         mLiveBitmaps = LBitmap::GetLiveCount();
-        mFactory->RegisterControlClass(u"Test.Counter", &CreateControlFunction<CountingControl>);
+        mFactory->RegisterControlClass(u"Test.Counter", &CreateControlFunction<PaintCountingControl>);
         mWindow->SetRect({0, 0, 200, 150});
-        LoadSkin(kSkin);
+        LoadSkin(kPaintingSkin);
         main = CreateInWindow(u"Main");
         ASSERT_TRUE(main);
         renderer = RCPtr<LGDIRenderer>(new LGDIRenderer());
@@ -143,8 +143,8 @@ TEST_F(ControlPaintingTest, LooksPaintByWeightAndEachWeightedLookPaintsTheChildr
     EXPECT_EQ(Pixel(12, 12), kRed);
     EXPECT_EQ(Pixel(17, 17), kBlue) << "the child";
     EXPECT_EQ(Pixel(60, 60), kGreen);
-    RCPtr<CountingControl> weighted = At(u"Weighted");
-    RCPtr<CountingControl> inner = At(u"Weighted/Inner");
+    RCPtr<PaintCountingControl> weighted = At(u"Weighted");
+    RCPtr<PaintCountingControl> inner = At(u"Weighted/Inner");
     EXPECT_EQ(weighted->contentCalls, 1);
     EXPECT_EQ(inner->contentCalls, 1);
 

@@ -1,6 +1,7 @@
 #include "RIZozivirod/ControlBase/HotKeyTable.h"
 
 #include "RIZozivirod/ControlBase/StringTable.h"
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,9 @@
 namespace QV {
 namespace {
 
-std::string Utf8(const WString& text) {
-    return text.ToUTF8().GetString();
-}
+using ::TestSupport::Utf8;
 
-Array<LHotKeyTable::Entry> Entries(
+Array<LHotKeyTable::Entry> HotKeyEntries(
     std::initializer_list<std::pair<const char16_t*, const char16_t*>> entries) {
     Array<LHotKeyTable::Entry> out;
     for (const auto& [id, text] : entries) {
@@ -56,7 +55,7 @@ TEST(HotKeyTableTest, AKeyIsBoundToOneCommandOnly) {
 }
 
 TEST(HotKeyTableTest, LoadsTheEntriesOfItsPrefixFollowedByADot) {
-    const Array<LHotKeyTable::Entry> entries = Entries({
+    const Array<LHotKeyTable::Entry> entries = HotKeyEntries({
         {u"GHK.NID_EDIT_COPY_REQ", u"Ctrl+VKEY_C"},
         {u"GHK.NID_EDIT_PASTE_REQ", u"Ctrl+VKEY_V"},
         {u"GHK.NID_EDIT_PASTE_REQ2", u"ctrl+vkey_v"},  // already bound: passed over

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
+
 namespace QV {
 namespace {
 
-std::string Utf8(const WString& text) {
-    return text.ToUTF8().GetString();
-}
+using ::TestSupport::Utf8;
 
 TEST(KeyCodeTest, ConstructorsSetCodeSideBitsAndValue) {
     struct Case {

@@ -295,7 +295,7 @@ TEST(LayoutEngineTest, MinimumAndMaximumSizes) {
 
 TEST(LayoutEngineTest, LabelsGrowWithTheirText) {
     ScopedTestApplicationServices services;
-    RCPtr<TestSupport::FixedWidthMeasurer> measurer{new TestSupport::FixedWidthMeasurer()};
+    RCPtr<::TestSupport::FixedWidthMeasurer> measurer{new ::TestSupport::FixedWidthMeasurer()};
     services->measuringRenderer = measurer;
     RCPtr<LControlFactory> factory = LControlFactory::Create(u"App");
     const std::string xml =

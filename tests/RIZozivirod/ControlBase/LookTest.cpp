@@ -12,7 +12,7 @@ namespace QV {
 namespace {
 
 // Colorizers and parts every look of these tests is made of.
-const char* const kParts = R"(
+const char* const kLookParts = R"(
 <Colorizers>
   <Colorizer Name="Red" ColorType="SolidFill" Color="0xFFFF0000"/>
   <Colorizer Name="Blue" ColorType="SolidFill" Color="0xFF0000FF"/>
@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         GDIRendererTest::SetUp();
         factory->SetResourceBasePath(u"::");
-        const std::string xml = std::string("<Doc>") + kParts + "</Doc>";
+        const std::string xml = std::string("<Doc>") + kLookParts + "</Doc>";
         ASSERT_EQ(factory->ParseXml(xml.c_str(), static_cast<int32_t>(xml.size())), S_OK);
     }
     RCPtr<LLook> MakeLook(const char16_t* name, int32_t width, int32_t height) {
@@ -201,7 +201,7 @@ TEST_F(LookTest, LabelTextTakesTheForegroundColourAndStaysInItsRectangle) {
         dirty.AddRect(0, 0, 120, 30);
         EXPECT_EQ(look->DrawLabelText(*renderer, dirty, {0, 0}), S_OK);
     });
-    const TestSupport::InkBox ink = Ink(target);
+    const ::TestSupport::InkBox ink = Ink(target);
     ASSERT_FALSE(ink.empty);
     EXPECT_GE(ink.left, 22);
     EXPECT_LE(ink.right, 112);

@@ -10,10 +10,10 @@
 namespace QV {
 namespace {
 
-using Entries = Array<LStringTable::Entry>;
+using StringEntries = Array<LStringTable::Entry>;
 using Texts = std::initializer_list<std::pair<const char*, const char*>>;
 
-std::string Ids(const Entries& entries) {
+std::string Ids(const StringEntries& entries) {
     std::string text;
     for (uint32_t i = 0; i < entries.GetCount(); ++i) {
         text += (i == 0 ? "" : ",") + std::string(entries.GetAt(i).first.ToUTF8().GetString());
@@ -44,7 +44,7 @@ TEST(StringTableTest, SortedEntriesAndPrefixesFollowOrdinalOrder) {
                                                       {u"LHKX", u"4"},
                                                       {u"LHK.a", u"1"},
                                                       {u"LH", u"0"}});
-    Entries entries;
+    StringEntries entries;
     entries.Add({u"stale", u"stale"});
     EXPECT_EQ(table->GetSortedEntries(entries), S_OK);
     EXPECT_EQ(Ids(entries), "LABEL,LH,LHK.a,LHK.b,LHKX,lhk.c");

@@ -14,7 +14,7 @@ namespace {
 
 // Top: A, the nested panel Inner (C, D), B in tab order; a label; a scroll view whose extent
 // follows its children.
-const char* const kSkin = R"(
+const char* const kPanelSkin = R"(
 <Colorizers><Colorizer Name="Ink" ColorType="SolidFill" Color="0xFF000000"/></Colorizers>
 <Parts><Part Name="Ink" Width="1" Height="1" ResizeType="Stretch" ColorizerName="Ink"/></Parts>
 <Looks><Look Name="Text">
@@ -48,9 +48,9 @@ class PanelTest : public ControlTestFixture {
 protected:
     void SetUp() override {
         ControlTestFixture::SetUp();
-        TestSupport::UseTestFonts();
+        ::TestSupport::UseTestFonts();
         mServices->measuringRenderer = RCPtr<LGDIRenderer>(new LGDIRenderer());
-        LoadSkin(kSkin);
+        LoadSkin(kPanelSkin);
         top = CreateInWindow(u"Top");
         ASSERT_TRUE(top);
         ASSERT_EQ(ControlEventDriver(mWindow).FocusWindow(), S_OK);

@@ -29,7 +29,7 @@ namespace QV {
 namespace {
 
 // The editor's palette: window, page, raised, hover, pressed, border, accent.
-const char* const kSkin = R"(
+const char* const kControlsSkin = R"(
 <Colorizers>
   <Colorizer Name="Window" ColorType="SolidFill" Color="0xFF1B1D21"/>
   <Colorizer Name="Page" ColorType="SolidFill" Color="0xFF25282D"/>
@@ -111,7 +111,7 @@ TEST(StandardControlsScreenshot, TabControlScrollingPanelAndButtonsInARealWindow
             rows += Row(i);
         }
         const std::string skin =
-            std::string("<Velkor_Skin_Definitions>") + kSkin + R"(<Skin Name="Default">
+            std::string("<Velkor_Skin_Definitions>") + kControlsSkin + R"(<Skin Name="Default">
           <SubControl Class="Framework.Panel" Name="Main" XSizeAbs="400" YSizeAbs="300"><Skin Name="w" LookList="Window"/>
             <SubControl Class="Framework.TabControl" Name="tabs" XPositionAbs="16" YPositionAbs="16" XSizeAbs="368" YSizeAbs="268">
               <Skin Name="w" LookList="Window"/>

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "RIZozivirod/Notification/NotificationTestNames.h"
 #include "RIZozivirod/Notification/NotificationTestSupport.h"
 #include "RIZozivirod/ObjectBase/Holder.h"
 #include "RIZozivirod/Utilities/Storage/CountedItem.h"
@@ -22,12 +23,11 @@ using QV::RCPtr;
 using QV::S_OK;
 using QV::WString;
 using QVTest::DeliveryLog;
+using QVTest::kIdle;
+using QVTest::kStatus;
+using QVTest::kValue;
+using QVTest::Log;
 using QVTest::RecordingClient;
-using Log = std::vector<std::string>;
-
-constexpr const char16_t* kValue = u"NID_VALUE_CHANGE";
-constexpr const char16_t* kIdle = u"NID_IDLE";
-constexpr const char16_t* kStatus = u"NID_SET_STATUS_TEXT";
 
 // Every test starts with a fresh manager and lets go of it at the end.
 class NotificationCenters : public ::testing::Test {

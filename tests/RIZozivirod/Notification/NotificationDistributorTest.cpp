@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "RIZozivirod/Notification/NotificationTestNames.h"
 #include "RIZozivirod/Notification/NotificationTestSupport.h"
 
 namespace {
@@ -25,11 +26,11 @@ using QV::S_FALSE;
 using QV::S_OK;
 using QVTest::CountedDistributor;
 using QVTest::DeliveryLog;
+using QVTest::kOther;
+using QVTest::kValue;
+using QVTest::Log;
 using QVTest::RecordingClient;
-using Log = std::vector<std::string>;
 
-constexpr const char16_t* kValue = u"NID_VALUE_CHANGE";
-constexpr const char16_t* kOther = u"NID_SELECTION_CHANGE";
 constexpr int32_t kCoalesce = LNotificationDistributor::kCoalesce;
 
 // A distributor with clients A, B and C registered in that order for kValue.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RIZozivirod/Notification/NotificationTestNames.h"
 #include "RIZozivirod/Notification/NotificationTestSupport.h"
 
 namespace {
@@ -22,11 +23,10 @@ using QV::RCPtr;
 using QV::S_OK;
 using QVTest::CountedDistributor;
 using QVTest::DeliveryLog;
+using QVTest::kOther;
+using QVTest::kValue;
+using QVTest::Log;
 using QVTest::RecordingClient;
-using Log = std::vector<std::string>;
-
-constexpr const char16_t* kValue = u"NID_VALUE_CHANGE";
-constexpr const char16_t* kOther = u"NID_SELECTION_CHANGE";
 
 // A base reached virtually, whose operations may be bound too.
 class Extra : public virtual QV::LRefCountedObject {

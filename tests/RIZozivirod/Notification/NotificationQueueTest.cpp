@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RIZozivirod/Notification/NotificationLocks.h"
+#include "RIZozivirod/Notification/NotificationTestNames.h"
 #include "RIZozivirod/Notification/NotificationTestSupport.h"
 #include "RIZozivirod/Utilities/Storage/CountedItem.h"
 
@@ -21,13 +22,12 @@ using QV::RCPtr;
 using QV::S_OK;
 using QVTest::CountedDistributor;
 using QVTest::DeliveryLog;
+using QVTest::kIdle;
+using QVTest::kOther;
+using QVTest::kStatus;
+using QVTest::kValue;
+using QVTest::Log;
 using QVTest::RecordingClient;
-using Log = std::vector<std::string>;
-
-constexpr const char16_t* kValue = u"NID_VALUE_CHANGE";
-constexpr const char16_t* kOther = u"NID_SELECTION_CHANGE";
-constexpr const char16_t* kIdle = u"NID_IDLE";
-constexpr const char16_t* kStatus = u"NID_SET_STATUS_TEXT";
 
 // A distributor that is also a queue delivering through itself, breaking both cycles at its
 // last outside release, as root windows do.

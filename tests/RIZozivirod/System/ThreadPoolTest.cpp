@@ -22,7 +22,7 @@ using test::GateWorker;
 using test::StopLimit;
 using test::Tag;
 
-constexpr int kNormal = Thread::THREAD_PRIORITY_NORMAL;
+constexpr int kNormalPriority = Thread::THREAD_PRIORITY_NORMAL;
 
 void WaitUntil(const std::function<bool()>& done) {
     while (!done()) {
@@ -39,7 +39,7 @@ void WaitForThreadsToEnd(uint64_t mark) {
 TEST(ThreadPool, OneThreadPoolRunsQueuedItemsByPriorityThenAge) {
     RCPtr<LThreadPool> pool = LThreadPool::Create(1, Thread::THREAD_PRIORITY_HIGHEST);
     RCPtr<GateWorker> worker = GateWorker::Create(false);
-    pool->QueueWork(worker, Tag::Create(100), kNormal);
+    pool->QueueWork(worker, Tag::Create(100), kNormalPriority);
     worker->WaitStarted();
     pool->QueueWork(worker, Tag::Create(1), 0);
     pool->QueueWork(worker, Tag::Create(2), 2);
@@ -51,18 +51,18 @@ TEST(ThreadPool, OneThreadPoolRunsQueuedItemsByPriorityThenAge) {
 }
 
 TEST(ThreadPool, IdleSlotsTakeWorkAtOnceAndNamesFollowTheWorkers) {
-    RCPtr<LThreadPool> pool = LThreadPool::Create(2, kNormal);
+    RCPtr<LThreadPool> pool = LThreadPool::Create(2, kNormalPriority);
     EXPECT_EQ(pool->GetQueueThreaderName(), u"LThreadPool::mQueueThreader");
     EXPECT_EQ(pool->GetSlotName(0), u"");
     EXPECT_EQ(pool->GetSlotName(1), u"");
     RCPtr<GateWorker> worker = GateWorker::Create(false);
-    EXPECT_EQ(pool->TryDispatch(worker, Tag::Create(1), kNormal), 0);
-    pool->QueueWork(worker, Tag::Create(2), kNormal);
+    EXPECT_EQ(pool->TryDispatch(worker, Tag::Create(1), kNormalPriority), 0);
+    pool->QueueWork(worker, Tag::Create(2), kNormalPriority);
     EXPECT_EQ(pool->GetQueuedCount(), 0u);
     EXPECT_EQ(pool->GetSlotName(0), u"class QV::test::GateWorker");
     EXPECT_EQ(pool->GetSlotName(1), u"class QV::test::GateWorker");
-    EXPECT_EQ(pool->TryDispatch(worker, Tag::Create(3), kNormal), -1);
-    pool->QueueWork(worker, Tag::Create(3), kNormal);
+    EXPECT_EQ(pool->TryDispatch(worker, Tag::Create(3), kNormalPriority), -1);
+    pool->QueueWork(worker, Tag::Create(3), kNormalPriority);
     EXPECT_EQ(pool->GetQueuedCount(), 1u);
     worker->gate.Set();
     WaitUntil([&] { return worker->finished.load() == 3; });
@@ -74,13 +74,13 @@ class PoolWithStalledQueue : public testing::Test {
 protected:
     void Make(int threads) {
         Platform::FailThreadCreations(1);
-        pool = LThreadPool::Create(threads, kNormal);
+        pool = LThreadPool::Create(threads, kNormalPriority);
         Platform::FailThreadCreations(0);
         for (int i = 0; i < threads; ++i) {
-            pool->QueueWork(blocker, Tag::Create(i), kNormal);
+            pool->QueueWork(blocker, Tag::Create(i), kNormalPriority);
             blocker->WaitStarted();
         }
-        pool->QueueWork(late, Tag::Create(50), kNormal);
+        pool->QueueWork(late, Tag::Create(50), kNormalPriority);
         ASSERT_EQ(pool->GetQueuedCount(), 1u);
         blocker->gate.Set();
         for (int i = 0; i < threads; ++i) {
@@ -97,8 +97,8 @@ protected:
 TEST_F(PoolWithStalledQueue, OneThreadPoolNeverLetsNewWorkOvertake) {
     Make(1);
     // The only slot is idle, yet a new item goes behind the waiting one.
-    EXPECT_EQ(pool->TryDispatch(fresh, Tag::Create(60), kNormal), -1);
-    pool->QueueWork(fresh, Tag::Create(60), kNormal);
+    EXPECT_EQ(pool->TryDispatch(fresh, Tag::Create(60), kNormalPriority), -1);
+    pool->QueueWork(fresh, Tag::Create(60), kNormalPriority);
     EXPECT_EQ(pool->GetQueuedCount(), 2u);
     pool->Shutdown();
     EXPECT_EQ(fresh->runs.load(), 0);
@@ -107,8 +107,8 @@ TEST_F(PoolWithStalledQueue, OneThreadPoolNeverLetsNewWorkOvertake) {
 
 TEST_F(PoolWithStalledQueue, PoolOfSeveralThreadsRunsNewWorkOnAnIdleSlot) {
     Make(2);
-    EXPECT_EQ(pool->TryDispatch(fresh, Tag::Create(60), kNormal), 0);
-    pool->QueueWork(fresh, Tag::Create(61), kNormal);
+    EXPECT_EQ(pool->TryDispatch(fresh, Tag::Create(60), kNormalPriority), 0);
+    pool->QueueWork(fresh, Tag::Create(61), kNormalPriority);
     WaitUntil([&] { return fresh->finished.load() == 2; });
     const std::vector<int> log = fresh->Log();
     EXPECT_EQ(std::set<int>(log.begin(), log.end()), (std::set<int>{60, 61}));
@@ -117,13 +117,13 @@ TEST_F(PoolWithStalledQueue, PoolOfSeveralThreadsRunsNewWorkOnAnIdleSlot) {
 }
 
 TEST(ThreadPool, ShutdownWaitsForTheRunningItemAndDropsTheQueuedOnes) {
-    RCPtr<LThreadPool> pool = LThreadPool::Create(1, kNormal);
+    RCPtr<LThreadPool> pool = LThreadPool::Create(1, kNormalPriority);
     RCPtr<GateWorker> running = GateWorker::Create(false);
     RCPtr<GateWorker> queued = GateWorker::Create();
-    pool->QueueWork(running, Tag::Create(1), kNormal);
+    pool->QueueWork(running, Tag::Create(1), kNormalPriority);
     running->WaitStarted();
-    pool->QueueWork(queued, Tag::Create(2), kNormal);
-    pool->QueueWork(queued, Tag::Create(3), kNormal);
+    pool->QueueWork(queued, Tag::Create(2), kNormalPriority);
+    pool->QueueWork(queued, Tag::Create(3), kNormalPriority);
     std::atomic<int> finishedWhenShutdownReturned{-1};
     std::thread owner([&] {
         pool->Shutdown();
@@ -137,19 +137,19 @@ TEST(ThreadPool, ShutdownWaitsForTheRunningItemAndDropsTheQueuedOnes) {
     EXPECT_EQ(queued->runs.load(), 0);
     EXPECT_EQ(pool->GetQueuedCount(), 0u);
     // Work after the shutdown is dropped.
-    pool->QueueWork(queued, Tag::Create(4), kNormal);
+    pool->QueueWork(queued, Tag::Create(4), kNormalPriority);
     EXPECT_EQ(pool->GetQueuedCount(), 0u);
-    EXPECT_EQ(pool->TryDispatch(queued, Tag::Create(5), kNormal), -1);
+    EXPECT_EQ(pool->TryDispatch(queued, Tag::Create(5), kNormalPriority), -1);
     pool = nullptr;
     EXPECT_EQ(queued->runs.load(), 0);
     EXPECT_EQ(queued->GetRefCount(), 1);
 }
 
 TEST(ThreadPool, PoolWithoutThreadsDropsEveryItem) {
-    RCPtr<LThreadPool> pool = LThreadPool::Create(0, kNormal);
+    RCPtr<LThreadPool> pool = LThreadPool::Create(0, kNormalPriority);
     RCPtr<GateWorker> worker = GateWorker::Create();
-    pool->QueueWork(worker, Tag::Create(1), kNormal);
-    EXPECT_EQ(pool->TryDispatch(worker, Tag::Create(1), kNormal), -1);
+    pool->QueueWork(worker, Tag::Create(1), kNormalPriority);
+    EXPECT_EQ(pool->TryDispatch(worker, Tag::Create(1), kNormalPriority), -1);
     EXPECT_EQ(pool->GetQueuedCount(), 0u);
     pool = nullptr;
     EXPECT_EQ(worker->runs.load(), 0);
@@ -158,12 +158,12 @@ TEST(ThreadPool, PoolWithoutThreadsDropsEveryItem) {
 
 TEST(ThreadPool, ThreadCountsNoWaitCanCoverAreRefused) {
     for (int count : {-1, LThreadPool::kMaxThreads + 1}) {
-        EXPECT_THROW(LThreadPool::Create(count, kNormal), Exception<std::invalid_argument>) << count;
+        EXPECT_THROW(LThreadPool::Create(count, kNormalPriority), Exception<std::invalid_argument>) << count;
     }
-    RCPtr<LThreadPool> largest = LThreadPool::Create(LThreadPool::kMaxThreads, kNormal);
+    RCPtr<LThreadPool> largest = LThreadPool::Create(LThreadPool::kMaxThreads, kNormalPriority);
     RCPtr<GateWorker> worker = GateWorker::Create();
     for (int i = 0; i < 3 * LThreadPool::kMaxThreads; ++i) {
-        largest->QueueWork(worker, Tag::Create(i), kNormal);
+        largest->QueueWork(worker, Tag::Create(i), kNormalPriority);
     }
     WaitUntil([&] { return worker->finished.load() == 3 * LThreadPool::kMaxThreads; });
 }
@@ -192,8 +192,8 @@ TEST(ThreadPool, StoppedOrReleasedFromItsOwnSlotItNeverJoinsThatSlot) {
         testing::internal::CaptureStderr();
         RCPtr<PoolStopper> stopper(new PoolStopper());
         stopper->shutDown = shutDown;
-        stopper->pool = LThreadPool::Create(2, kNormal);
-        stopper->pool->QueueWork(stopper, nullptr, kNormal);
+        stopper->pool = LThreadPool::Create(2, kNormalPriority);
+        stopper->pool->QueueWork(stopper, nullptr, kNormalPriority);
         EXPECT_EQ(stopper->after.Wait(Event::INFINITE), Event::WAIT_OBJECT_0);
         WaitForThreadsToEnd(mark);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -206,10 +206,10 @@ TEST(ThreadPool, ReleasedLastByItsQueueThreaderItEndsCleanly) {
     testing::internal::CaptureStderr();
     RCPtr<GateWorker> worker = GateWorker::Create(false);
     {
-        RCPtr<LThreadPool> pool = LThreadPool::Create(1, kNormal);
-        pool->QueueWork(worker, Tag::Create(1), kNormal);
+        RCPtr<LThreadPool> pool = LThreadPool::Create(1, kNormalPriority);
+        pool->QueueWork(worker, Tag::Create(1), kNormalPriority);
         worker->WaitStarted();
-        pool->QueueWork(worker, Tag::Create(2), kNormal);
+        pool->QueueWork(worker, Tag::Create(2), kNormalPriority);
     }
     // Only the queue threader's run holds the pool now; it releases it when the queue empties.
     worker->gate.Set();
@@ -230,7 +230,7 @@ public:
             ran.insert(id);
         }
         if (id % 10 == 0 && id < 1000000) {
-            pool->QueueWork(RCPtr<LThreadWorker>(this), Tag::Create(id + 1000000), kNormal);
+            pool->QueueWork(RCPtr<LThreadWorker>(this), Tag::Create(id + 1000000), kNormalPriority);
         }
         ++runs;
         return 0;
@@ -246,7 +246,7 @@ TEST(ThreadPool, SeveralProducersGetEveryItemRunOnce) {
     constexpr int kItems = 400;
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);
-        RCPtr<LThreadPool> pool = LThreadPool::Create(threads, kNormal);
+        RCPtr<LThreadPool> pool = LThreadPool::Create(threads, kNormalPriority);
         RCPtr<CountingWorker> worker(new CountingWorker());
         worker->pool = pool;
         std::vector<std::thread> producers;
@@ -271,11 +271,11 @@ TEST(ThreadPool, SeveralProducersGetEveryItemRunOnce) {
 }
 
 TEST(ThreadPool, OneThreadPoolRunsEqualPriorityItemsInQueueOrder) {
-    RCPtr<LThreadPool> pool = LThreadPool::Create(1, kNormal);
+    RCPtr<LThreadPool> pool = LThreadPool::Create(1, kNormalPriority);
     RCPtr<GateWorker> worker = GateWorker::Create();
     constexpr int kItems = 2000;
     for (int i = 0; i < kItems; ++i) {
-        pool->QueueWork(worker, Tag::Create(i), kNormal);
+        pool->QueueWork(worker, Tag::Create(i), kNormalPriority);
     }
     WaitUntil([&] { return worker->finished.load() == kItems; });
     const std::vector<int> log = worker->Log();

@@ -32,7 +32,7 @@ class FileDialogTest : public testing::Test {
 protected:
     const WString kFilter = u"Skylet Preset (*.skp)|*.skp|All Files (*.*)|*.*|";
 
-    TestSupport::ScriptedDesktopShell mShell;
+    ::TestSupport::ScriptedDesktopShell mShell;
     ScopedTestApplicationServices mServices;
     RCPtr<LFileDialog> mDialog{new LFileDialog(u"/home/ann/Presets", 0x1234)};
 };

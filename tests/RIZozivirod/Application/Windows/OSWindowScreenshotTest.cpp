@@ -105,7 +105,7 @@ void WritePicture(const ScreenImage& screen, const RectT<int32_t>& area, const s
 
 // A grey panel with a blue strip along its top, a label with black text on white, and a part
 // filled by a red-to-green gradient colorizer.
-const char* const kSkin = R"(
+const char* const kScreenshotSkin = R"(
 <Colorizers>
   <Colorizer Name="Gray" ColorType="SolidFill" Color="0xFF808080"/>
   <Colorizer Name="Blue" ColorType="SolidFill" Color="0xFF0000FF"/>
@@ -156,8 +156,8 @@ TEST_F(OSWindowScreenshotTest, ASkinnedTreeShowsInARealWindow) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         GTEST_SKIP() << "SDL cannot open the X display " << display << ": " << SDL_GetError();
     }
-    TestSupport::UseTestFonts();
-    LoadSkin(kSkin);
+    ::TestSupport::UseTestFonts();
+    LoadSkin(kScreenshotSkin);
     ::TestSupport::NullWindowOwner owner;
     {
         OSWindow window(&owner, u"Skylet host window", {40, 30, 200, 80});
@@ -224,7 +224,7 @@ TEST(X11ErrorHandlerTest, AnErrorNamingAWindowThatIsGoneDoesNotEndTheProgram) {
     SDL_Window* window = SDL_CreateWindow("gone", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     testing::internal::CaptureStderr();
-    const bool sent = TestSupport::SendToAWindowThatIsGone(window);
+    const bool sent = ::TestSupport::SendToAWindowThatIsGone(window);
     const std::string said = testing::internal::GetCapturedStderr();
 
     ASSERT_TRUE(sent) << SDL_GetError();

@@ -99,7 +99,7 @@ public:
     std::vector<KeyCode> keys;
 };
 
-const char* const kSkin = R"(
+const char* const kWindowSkin = R"(
 <Colorizers>
   <Colorizer Name="Red" ColorType="SolidFill" Color="0xFFFF0000"/>
   <Colorizer Name="Gray" ColorType="SolidFill" Color="0xFF808080"/>
@@ -130,9 +130,9 @@ protected:
         if (!mSdl.Ok()) {
             GTEST_SKIP() << "SDL's offscreen video driver is not available: " << SDL_GetError();
         }
-        TestSupport::UseTestFonts();
+        ::TestSupport::UseTestFonts();
         mFactory->RegisterControlClass(u"Test.Input", &CreateControlFunction<InputRecorder>);
-        LoadSkin(kSkin);
+        LoadSkin(kWindowSkin);
         mWindow = std::make_unique<OSWindow>(&mOwner, u"Test", RectT<int32_t>{0, 0, 200, 100});
         ASSERT_TRUE(mWindow->IsCreated()) << SDL_GetError();
         ASSERT_EQ(mWindow->Initialize(kRendererGDI), S_OK);

@@ -20,7 +20,7 @@ public:
     }
 };
 
-class Names : public LNotificationClient {
+class HotKeyNames : public LNotificationClient {
 public:
     void ReceiveNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>& n) override {
         names.push_back(GetNotificationName(n->GetID()));
@@ -36,7 +36,7 @@ TEST_F(RootWindowHotKeyTest, AKeyNoControlTookReachesTheWindowsShortcuts) {
     RCPtr<LControl> root(new ShortcutRoot());
     window->SetRootControl(root);
     root->SetFocus(true);
-    const RCPtr<Names> recorder(new Names());
+    const RCPtr<HotKeyNames> recorder(new HotKeyNames());
     recorder->RegisterForNotification(RCPtr<LNotificationDistributor>(window.Get()),
                                       u"NID_MENU_FILE_NEW_PRESET", 0);
     root->OnKey(LKeyParam::Create(KeyCode('N', true, 0, KeyCode::kCtrl), true));

@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const InputEvent& e) {
                << e.y << ") " << e.detail << (e.doubleClick ? " double" : "") << " mod " << e.modifiers;
 }
 
-std::vector<InputEvent>& Log() {
+std::vector<InputEvent>& InputLog() {
     static std::vector<InputEvent> log;
     return log;
 }
@@ -49,7 +49,7 @@ public:
     std::u16string Name() const { return GetName().GetString(); }
     void Add(const char* what, int32_t x, int32_t y, int32_t detail = 0, bool doubleClick = false,
              uint32_t modifiers = 0) {
-        Log().push_back({Name(), what, x, y, detail, doubleClick, modifiers});
+        InputLog().push_back({Name(), what, x, y, detail, doubleClick, modifiers});
     }
 
     int32_t OnMouseDown(const RCPtr<LMouseButtonParam>& p) override {
@@ -99,7 +99,7 @@ public:
 // A and B side by side, Tip with a tool tip, Wheeler that takes the wheel,
 // two unclipped controls at one place, the red one above by Z order though listed first, with
 // an unclipped child of its own, and a third unclipped control elsewhere, painted last.
-const char* const kSkin = R"(
+const char* const kRootSkin = R"(
 <Colorizers>
   <Colorizer Name="Red" ColorType="SolidFill" Color="0xFFFF0000"/>
   <Colorizer Name="Blue" ColorType="SolidFill" Color="0xFF0000FF"/>
@@ -147,10 +147,10 @@ class RootWindowTest : public ControlTestFixture {
 protected:
     void SetUp() override {
         ControlTestFixture::SetUp();
-        TestSupport::UseTestFonts();
-        Log().clear();
+        ::TestSupport::UseTestFonts();
+        InputLog().clear();
         mFactory->RegisterControlClass(u"Test.Recorder", &CreateControlFunction<RecordingControl>);
-        LoadSkin(kSkin);
+        LoadSkin(kRootSkin);
         mRenderer = RCPtr<LRenderer>(new LGDIRenderer());
         // The window does not have the keyboard focus yet: no control takes it.
         mOS.focused = false;
@@ -158,7 +158,7 @@ protected:
         mMain = Create(u"Main");
         ASSERT_TRUE(mMain);
         ASSERT_EQ(mRoot->SetRootControl(mMain), S_OK);
-        Log().clear();
+        InputLog().clear();
     }
     void TearDown() override {
         mMain = nullptr;
@@ -169,8 +169,8 @@ protected:
 
     RCPtr<LControl> At(const char16_t* name) { return Find(mMain, name); }
     std::vector<InputEvent> Take() {
-        std::vector<InputEvent> events = std::move(Log());
-        Log().clear();
+        std::vector<InputEvent> events = std::move(InputLog());
+        InputLog().clear();
         return events;
     }
     void Press(int32_t x, int32_t y, int32_t button = 1, int32_t action = LRootWindow::kPress,

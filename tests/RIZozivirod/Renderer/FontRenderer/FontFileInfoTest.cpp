@@ -14,6 +14,7 @@
 #include "Platform/Fonts/FontFileIndexFolders.h"
 #include "RIZozivirod/Renderer/FontRenderer/SfntBuilder.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
 #include "UITestSupport/TestApplicationServices.h"
 #include "UITestSupport/TestFonts.h"
 
@@ -22,9 +23,7 @@ namespace {
 
 using namespace SfntBuilder;
 
-std::string Utf8(const WString& text) {
-    return NString(text).GetString();
-}
+using ::TestSupport::Utf8;
 
 // Font folders made for the test under the system's temporary folder.
 class FontFileInfoTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RIZozivirod/Utilities/Storage/Allocator.h"
+#include "RIZozivirod/Utilities/Storage/ArrayContents.h"
 #include "RIZozivirod/Utilities/Storage/Geometry.h"
 
 namespace {
@@ -15,14 +16,7 @@ using QV::S_OK;
 
 using ArrayBufferBytes = QV::ArrayBufferM<signed char, 4, 1, 0, 1, 8>;
 
-template <class T>
-std::vector<T> Contents(const QV::IArray<T>& array) {
-    std::vector<T> values;
-    for (uint32_t i = 0; i < array.GetCount(); ++i) {
-        values.push_back(array.GetAt(i));
-    }
-    return values;
-}
+using ::TestSupport::Contents;
 
 uint64_t HeapCalls() {
     const auto stats = QV::GetSystemAllocator().GetStats();

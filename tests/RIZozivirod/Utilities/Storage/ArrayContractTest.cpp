@@ -104,7 +104,7 @@ enum class Op {
 enum class Thrown { Nothing, VectorSubscript, ConstRCPtrArrayRemoveItem, RCPtrArrayRemoveItem };
 
 constexpr int kOutBefore = 99;
-constexpr uint32_t kFar = 0xFFFFFFFFu;
+constexpr uint32_t kFarIndex = 0xFFFFFFFFu;
 
 struct Outcome {
     int32_t result;
@@ -148,17 +148,17 @@ const std::vector<Row>& Rows() {
         {"InsertItems none at end", {1, 2, 3}, Op::InsertItems, 3, 0, Returns(3, {1, 2, 3})},
         {"InsertItems none past end", {1, 2, 3}, Op::InsertItems, 4, 0, Returns(3, {1, 2, 3}),
             {{kArray, Returns(E_INVALIDARG, {1, 2, 3})}}},
-        {"InsertItems none far past end", {1, 2, 3}, Op::InsertItems, kFar, 0, Returns(3, {1, 2, 3}),
+        {"InsertItems none far past end", {1, 2, 3}, Op::InsertItems, kFarIndex, 0, Returns(3, {1, 2, 3}),
             {{kArray, Returns(E_INVALIDARG, {1, 2, 3})}}},
         {"InsertItems one past end", {1, 2, 3}, Op::InsertItems, 4, 1, Returns(E_INVALIDARG, {1, 2, 3})},
         {"InsertItems at end", {1, 2, 3}, Op::InsertItems, 3, 2, Returns(5, {1, 2, 3, 0, 0})},
         // The fixed array leaves the opened slots with the bytes they held.
         {"InsertItems in middle", {1, 2, 3}, Op::InsertItems, 1, 2, Returns(5, {1, 0, 0, 2, 3}),
             {{kFixed, Returns(5, {1, 2, 3, 2, 3})}}},
-        {"InsertItems count near 2^32", {1, 2, 3}, Op::InsertItems, 1, kFar - 1, Returns(E_INVALIDARG, {1, 2, 3})},
+        {"InsertItems count near 2^32", {1, 2, 3}, Op::InsertItems, 1, kFarIndex - 1, Returns(E_INVALIDARG, {1, 2, 3})},
         {"RemoveItems none at end", {1, 2, 3}, Op::RemoveItems, 3, 0, Returns(3, {1, 2, 3}),
             {{kArray, Returns(E_INVALIDARG, {1, 2, 3})}}},
-        {"RemoveItems none far past end", {1, 2, 3}, Op::RemoveItems, kFar, 0, Returns(3, {1, 2, 3}),
+        {"RemoveItems none far past end", {1, 2, 3}, Op::RemoveItems, kFarIndex, 0, Returns(3, {1, 2, 3}),
             {{kArray, Returns(E_INVALIDARG, {1, 2, 3})}}},
         {"RemoveItems none from empty", {}, Op::RemoveItems, 0, 0, Returns(0, {}),
             {{kArray, Returns(E_INVALIDARG, {})}}},
@@ -167,9 +167,9 @@ const std::vector<Row>& Rows() {
         // Pointer arrays remove up to the end, then refuse the first removal past it.
         {"RemoveItems range past end", {1, 2, 3}, Op::RemoveItems, 1, 3, Returns(E_INVALIDARG, {1, 2, 3}),
             {{kPointers, Throws(kConstRemove, {1})}}},
-        {"RemoveItems range wrapping 2^32", {1, 2, 3}, Op::RemoveItems, 1, kFar, Returns(E_INVALIDARG, {1, 2, 3}),
+        {"RemoveItems range wrapping 2^32", {1, 2, 3}, Op::RemoveItems, 1, kFarIndex, Returns(E_INVALIDARG, {1, 2, 3}),
             {{kPointers, Throws(kConstRemove, {1})}}},
-        {"RemoveItems index wrapping 2^32", {1, 2, 3}, Op::RemoveItems, kFar, 2, Returns(E_INVALIDARG, {1, 2, 3}),
+        {"RemoveItems index wrapping 2^32", {1, 2, 3}, Op::RemoveItems, kFarIndex, 2, Returns(E_INVALIDARG, {1, 2, 3}),
             {{kPointers, Throws(kConstRemove, {1, 2, 3})}}},
         {"InsertItem at end", {1, 2, 3}, Op::InsertItem, 3, 7, Returns(3, {1, 2, 3, 7}),
             {{kFixed | kBuffer, Returns(4, {1, 2, 3, 7})}}},
@@ -183,7 +183,7 @@ const std::vector<Row>& Rows() {
         {"RemoveItem at count", {1, 2, 3}, Op::RemoveItem, 3, 0, Returns(E_INVALIDARG, {1, 2, 3}),
             {{kArray, Throws(kVector, {1, 2, 3})}, {kRCPtr, Throws(kRemove, {1, 2, 3})},
              {kConstRCPtr, Throws(kConstRemove, {1, 2, 3})}}},
-        {"RemoveItem far past end", {1, 2, 3}, Op::RemoveItem, kFar, 0, Returns(E_INVALIDARG, {1, 2, 3}),
+        {"RemoveItem far past end", {1, 2, 3}, Op::RemoveItem, kFarIndex, 0, Returns(E_INVALIDARG, {1, 2, 3}),
             {{kArray, Throws(kVector, {1, 2, 3})}, {kRCPtr, Throws(kRemove, {1, 2, 3})},
              {kConstRCPtr, Throws(kConstRemove, {1, 2, 3})}}},
         {"RemoveLast", {1, 2, 3}, Op::RemoveLast, 0, 0, Returns(2, {1, 2}, 3)},
@@ -193,7 +193,7 @@ const std::vector<Row>& Rows() {
         {"Swap ends", {1, 2, 3}, Op::Swap, 0, 2, Returns(S_OK, {3, 2, 1})},
         {"Swap with itself", {1, 2, 3}, Op::Swap, 1, 1, Returns(S_OK, {1, 2, 3})},
         {"Swap index at count", {1, 2, 3}, Op::Swap, 0, 3, Returns(E_INVALIDARG, {1, 2, 3})},
-        {"Swap index far past end", {1, 2, 3}, Op::Swap, kFar, 0, Returns(E_INVALIDARG, {1, 2, 3})},
+        {"Swap index far past end", {1, 2, 3}, Op::Swap, kFarIndex, 0, Returns(E_INVALIDARG, {1, 2, 3})},
         {"Append to itself", {1, 2, 3}, Op::AppendSelf, 0, 0, Returns(6, {1, 2, 3, 1, 2, 3})},
         {"Append empty to itself", {}, Op::AppendSelf, 0, 0, Returns(0, {})},
         {"Assign from itself", {1, 2, 3}, Op::AssignSelf, 0, 0, Returns(3, {1, 2, 3})},

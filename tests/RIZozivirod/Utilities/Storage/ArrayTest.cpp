@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RIZozivirod/Utilities/Storage/ArrayContents.h"
 #include "RIZozivirod/Utilities/Storage/Pair.h"
 
 namespace {
@@ -14,14 +15,7 @@ namespace {
 using QV::E_FAIL;
 using QV::E_INVALIDARG;
 
-template <class T>
-std::vector<T> Contents(const QV::IArray<T>& array) {
-    std::vector<T> values;
-    for (uint32_t i = 0; i < array.GetCount(); ++i) {
-        values.push_back(array.GetAt(i));
-    }
-    return values;
-}
+using ::TestSupport::Contents;
 
 // Counts how often elements are compared.
 struct Counted {

@@ -9,6 +9,7 @@
 
 #include "RIZozivirod/Utilities/Storage/Array.h"
 #include "RIZozivirod/Utilities/Storage/ArrayBuffer.h"
+#include "RIZozivirod/Utilities/Storage/ArrayContents.h"
 #include "RIZozivirod/Utilities/Storage/CountedItem.h"
 #include "RIZozivirod/Utilities/Storage/Pair.h"
 #include "RIZozivirod/Utilities/Storage/RCPtrArray.h"
@@ -20,14 +21,7 @@ using Indices = QV::ArrayBuffer<unsigned int, 1, 0, 1, 8>;
 
 constexpr uint32_t kFar = 0xFFFFFFFFu;
 
-template <class T>
-std::vector<T> Contents(const QV::IArray<T>& array) {
-    std::vector<T> values;
-    for (uint32_t i = 0; i < array.GetCount(); ++i) {
-        values.push_back(array.GetAt(i));
-    }
-    return values;
-}
+using ::TestSupport::Contents;
 
 QV::Array<int> MakeArray(std::initializer_list<int> values) {
     QV::Array<int> array;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
+
 namespace QV {
 namespace {
 
-std::string Utf8(const WString& text) {
-    return std::string(NString(text).GetString());
-}
+using ::TestSupport::Utf8;
 
 // Runs action and checks that it raises the runtime error text of function with message.
 void ExpectRuntimeError(const std::function<void()>& action, const std::string& message,

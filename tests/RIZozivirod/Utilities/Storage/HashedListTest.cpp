@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
 
 namespace QV {
 namespace {
 
-std::string Utf8(const WString& text) {
-    return std::string(NString(text).GetString());
-}
+using ::TestSupport::Utf8;
 
 // An item that carries its key, like a glyph record stored by value.
 struct Record {
@@ -99,10 +98,10 @@ TEST(HashedList, RemoveAllEmptiesEveryBucket) {
     EXPECT_EQ(list.GetCount(), 1);
 }
 
-class Counted : public LRefCountedObject {
+class DestroyCounted : public LRefCountedObject {
 public:
-    explicit Counted(int& destroyed) : mDestroyed(destroyed) {}
-    ~Counted() override { ++mDestroyed; }
+    explicit DestroyCounted(int& destroyed) : mDestroyed(destroyed) {}
+    ~DestroyCounted() override { ++mDestroyed; }
 
 private:
     int& mDestroyed;
@@ -110,7 +109,7 @@ private:
 
 struct Held {
     int32_t key = 0;
-    RCPtr<Counted> object;
+    RCPtr<DestroyCounted> object;
 };
 
 int32_t HeldKey(const Held& held) {
@@ -119,9 +118,9 @@ int32_t HeldKey(const Held& held) {
 
 TEST(HashedList, PairsReleaseTheirItemsOnReplaceRemoveAndDestruction) {
     int destroyed = 0;
-    RCPtr<Counted> a(new Counted(destroyed));
-    RCPtr<Counted> b(new Counted(destroyed));
-    RCPtr<Counted> c(new Counted(destroyed));
+    RCPtr<DestroyCounted> a(new DestroyCounted(destroyed));
+    RCPtr<DestroyCounted> b(new DestroyCounted(destroyed));
+    RCPtr<DestroyCounted> c(new DestroyCounted(destroyed));
     {
         HashedList<Held, int32_t, &HeldKey, 8, &GetBits<8, 0, int32_t>> list;
         list.Add({1, a});

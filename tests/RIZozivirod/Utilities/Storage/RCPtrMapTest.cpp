@@ -5,13 +5,12 @@
 #include <string>
 
 #include "RIZozivirod/ObjectBase/RefCountedObject.h"
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
 
 namespace QV {
 namespace {
 
-std::string Utf8(const WString& text) {
-    return std::string(NString(text).GetString());
-}
+using ::TestSupport::Utf8;
 
 // Stand-ins for a font and its font-file entry. The font reaches its counted part through
 // another base first, so its address and that part's address differ.

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "RIZozivirod/Utilities/Storage/StringArrayT.h"
+#include "RIZozivirod/Utilities/Storage/Utf8Text.h"
 
 namespace QV {
 namespace {
 
-std::string Utf8(const WString& text) {
-    return std::string(NString(text).GetString());
-}
+using ::TestSupport::Utf8;
 
 WString Passed(WString text) {
     return text;
