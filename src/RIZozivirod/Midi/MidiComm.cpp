@@ -253,14 +253,45 @@ int32_t LMidiComm::Send(const RCPtr<LRefCountedObject>& port, const Array<uint8_
 }
 
 int LMidiComm::DoWork(RCPtr<LRefCountedObject>& params) {
-    RCPtr<LNotification> notification = LNotification::Create(u"NID_MIDI_DATA_CAPTURED", params);
+    const RCPtr<LMidiCaptureNotificationData> single(params);
+    if (single) {
+        return Deliver(single);
+    }
+    int result = 0;
+    for (;;) {
+        {
+            CAutoLock guard(queueLock);
+            if (queued.empty()) {
+                delivering = false;
+                return result;
+            }
+            batch.swap(queued);
+        }
+        for (const RCPtr<LMidiCaptureNotificationData>& data : batch) {
+            result = Deliver(data);
+        }
+        // The messages go here, on the pool thread, outside both locks.
+        batch.clear();
+    }
+}
+
+int LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data) {
+    RCPtr<LNotification> notification = LNotification::Create(u"NID_MIDI_DATA_CAPTURED", data);
     CAutoLock guard(dispatchLock);
     return Notify(notification);
 }
 
 void LMidiComm::Queue(const RCPtr<LMidiCaptureNotificationData>& data) {
-    pool->QueueWork(RCPtr<LThreadWorker>(this), RCPtr<LRefCountedObject>(data),
-                    Thread::THREAD_PRIORITY_NORMAL);
+    {
+        CAutoLock guard(queueLock);
+        queued.push_back(data);
+        if (delivering) {
+            // The run under way (or queued) takes it after the messages before it.
+            return;
+        }
+        delivering = true;
+    }
+    pool->QueueWork(RCPtr<LThreadWorker>(this), RCPtr<LRefCountedObject>(), Thread::THREAD_PRIORITY_NORMAL);
 }
 
 void LMidiComm::RemoveCapturePort(LMidiCapturePort* port) {
