@@ -16,6 +16,13 @@ namespace {
 
 std::atomic<uint32_t> gSendMargin{500};
 
+// The identifier of "NID_MIDI_DATA_CAPTURED", interned once: made from its identifier, a
+// notification is found by address instead of by its text, once for every message.
+const WChar* CapturedID() {
+    static const WChar* const id = GetNotificationID(u"NID_MIDI_DATA_CAPTURED");
+    return id;
+}
+
 bool NameContains(const WString& deviceName, const WString& asked) {
     return asked.GetLength() > 0 && deviceName.ToLower().Find(asked.ToLower()) >= 0;
 }
@@ -276,7 +283,7 @@ int LMidiComm::DoWork(RCPtr<LRefCountedObject>& params) {
 }
 
 int LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data) {
-    RCPtr<LNotification> notification = LNotification::Create(u"NID_MIDI_DATA_CAPTURED", data);
+    RCPtr<LNotification> notification = LNotification::Create(CapturedID(), data);
     CAutoLock guard(dispatchLock);
     return Notify(notification);
 }
@@ -477,8 +484,9 @@ void LMidiCapturePort::RequeueBuffer(MIDIHDR* header) {
 void LMidiCapturePort::OnShortMessage(uint32_t packed, uint32_t timestamp) {
     RCPtr<LMidiCaptureNotificationData> data = LMidiCaptureNotificationData::Create(deviceName, timestamp);
     const uint32_t length = MidiMessageLength(static_cast<uint8_t>(packed & 0xFF));
+    data->bytes.SetCount(length);
     for (uint32_t i = 0; i < length; ++i) {
-        data->bytes.Add(static_cast<uint8_t>((packed >> (8 * i)) & 0xFF));
+        data->bytes.GetData()[i] = static_cast<uint8_t>((packed >> (8 * i)) & 0xFF);
     }
     owner->Queue(data);
 }
