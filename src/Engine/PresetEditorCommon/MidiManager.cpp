@@ -239,7 +239,8 @@ int32_t LMidiManager::OnMidiDataCaptured(const RCPtr<LNotificationDistributor>& 
     if (!data) {
         return S_OK;
     }
-    const Array<uint8_t> bytes = data->bytes;
+    // Read in place: the comm made the message for its listeners, which only read it.
+    const Array<uint8_t>& bytes = data->bytes;
     if (!IsPresetDump(bytes) || dumpEvent.IsSet()) {
         return S_OK;
     }

@@ -15,6 +15,8 @@ struct MidiDriver::State {
     bool quit = false;
     bool paused = false;
     bool running = false;
+    // The thread sleeps (or is about to) until a task it may run arrives.
+    bool waiting = false;
     std::thread::id thread;
 };
 
@@ -52,6 +54,11 @@ void MidiDriver::Post(std::function<void()> task) {
             return;
         }
         mState->tasks.push_back(std::move(task));
+        // A paused thread is woken by Resume, a busy one takes the task after the one it runs:
+        // waking either would only send it back to sleep.
+        if (mState->paused || !mState->waiting) {
+            return;
+        }
     }
     mState->wake.notify_one();
 }
@@ -84,7 +91,9 @@ bool MidiDriver::IsDriverThread() const {
 void MidiDriver::Run(std::shared_ptr<State> state) {
     std::unique_lock<std::mutex> guard(state->lock);
     for (;;) {
+        state->waiting = true;
         state->wake.wait(guard, [&] { return state->quit || (!state->paused && !state->tasks.empty()); });
+        state->waiting = false;
         if (state->quit) {
             return;
         }

@@ -16,6 +16,13 @@ namespace {
 
 std::atomic<uint32_t> gSendMargin{500};
 
+// The identifier of "NID_MIDI_DATA_CAPTURED", interned once: made from its identifier, a
+// notification is found by address instead of by its text, once for every message.
+const WChar* CapturedID() {
+    static const WChar* const id = GetNotificationID(u"NID_MIDI_DATA_CAPTURED");
+    return id;
+}
+
 bool NameContains(const WString& deviceName, const WString& asked) {
     return asked.GetLength() > 0 && deviceName.ToLower().Find(asked.ToLower()) >= 0;
 }
@@ -253,14 +260,45 @@ int32_t LMidiComm::Send(const RCPtr<LRefCountedObject>& port, const Array<uint8_
 }
 
 int LMidiComm::DoWork(RCPtr<LRefCountedObject>& params) {
-    RCPtr<LNotification> notification = LNotification::Create(u"NID_MIDI_DATA_CAPTURED", params);
+    const RCPtr<LMidiCaptureNotificationData> single(params);
+    if (single) {
+        return Deliver(single);
+    }
+    int result = 0;
+    for (;;) {
+        {
+            CAutoLock guard(queueLock);
+            if (queued.empty()) {
+                delivering = false;
+                return result;
+            }
+            batch.swap(queued);
+        }
+        for (const RCPtr<LMidiCaptureNotificationData>& data : batch) {
+            result = Deliver(data);
+        }
+        // The messages go here, on the pool thread, outside both locks.
+        batch.clear();
+    }
+}
+
+int LMidiComm::Deliver(const RCPtr<LMidiCaptureNotificationData>& data) {
+    RCPtr<LNotification> notification = LNotification::Create(CapturedID(), data);
     CAutoLock guard(dispatchLock);
     return Notify(notification);
 }
 
 void LMidiComm::Queue(const RCPtr<LMidiCaptureNotificationData>& data) {
-    pool->QueueWork(RCPtr<LThreadWorker>(this), RCPtr<LRefCountedObject>(data),
-                    Thread::THREAD_PRIORITY_NORMAL);
+    {
+        CAutoLock guard(queueLock);
+        queued.push_back(data);
+        if (delivering) {
+            // The run under way (or queued) takes it after the messages before it.
+            return;
+        }
+        delivering = true;
+    }
+    pool->QueueWork(RCPtr<LThreadWorker>(this), RCPtr<LRefCountedObject>(), Thread::THREAD_PRIORITY_NORMAL);
 }
 
 void LMidiComm::RemoveCapturePort(LMidiCapturePort* port) {
@@ -446,8 +484,9 @@ void LMidiCapturePort::RequeueBuffer(MIDIHDR* header) {
 void LMidiCapturePort::OnShortMessage(uint32_t packed, uint32_t timestamp) {
     RCPtr<LMidiCaptureNotificationData> data = LMidiCaptureNotificationData::Create(deviceName, timestamp);
     const uint32_t length = MidiMessageLength(static_cast<uint8_t>(packed & 0xFF));
+    data->bytes.SetCount(length);
     for (uint32_t i = 0; i < length; ++i) {
-        data->bytes.Add(static_cast<uint8_t>((packed >> (8 * i)) & 0xFF));
+        data->bytes.GetData()[i] = static_cast<uint8_t>((packed >> (8 * i)) & 0xFF);
     }
     owner->Queue(data);
 }

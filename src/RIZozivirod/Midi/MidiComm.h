@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Platform/Midi/Midi.h"
 #include "RIZozivirod/Notification/NotificationDistributor.h"
@@ -21,9 +22,11 @@
 // each long message to be played out, for no longer than its time on the wire and a margin.
 //
 // Threads: ports are opened, used and released on the caller's thread; the MIDI driver's
-// callbacks assemble messages on the driver thread under the comm's lock and queue each on the
-// comm's one-thread pool, whose thread delivers the notification to the listeners. A port stays
-// open exactly as long as somebody outside the comm holds it.
+// callbacks assemble messages on the driver thread under the comm's lock and queue them for the
+// comm's one-thread pool, whose thread delivers the notifications to the listeners in the order
+// the messages were assembled. Messages that arrive while a delivery run is queued or under way
+// join that run instead of waking the pool once each. A port stays open exactly as long as
+// somebody outside the comm holds it.
 namespace QV {
 
 class LMidiComm;
@@ -76,7 +79,9 @@ public:
     int32_t OpenRenderPort(const WString& name, RCPtr<LMidiRenderPort>& port) override;
     int32_t Send(const RCPtr<LRefCountedObject>& port, const Array<uint8_t>& message) override;
 
-    // Delivers one captured message to the listeners, on the pool thread.
+    // On the pool thread: delivers every captured message queued so far, and those that join
+    // the run meanwhile, each to the listeners in turn; params that hold a message deliver
+    // that one alone. The result is the last delivery's.
     int DoWork(RCPtr<LRefCountedObject>& params) override;
 
     // Held while a captured message is delivered. Listeners register and unregister with this
@@ -113,6 +118,7 @@ private:
     LMidiCapturePort* FindCapturePort(Platform::HMIDIIN device) const;
     LMidiRenderPort* FindRenderPort(Platform::HMIDIOUT device) const;
     void Queue(const RCPtr<LMidiCaptureNotificationData>& data);
+    int Deliver(const RCPtr<LMidiCaptureNotificationData>& data);
 
     RCPtrArray<LMidiCapturePort, 1, 0> capturePorts;
     RCPtrArray<LMidiRenderPort, 1, 0> renderPorts;
@@ -120,6 +126,13 @@ private:
     // Guards both arrays, the ports' handles and everything the input callback assembles.
     Mutex lock;
     Mutex dispatchLock;
+    // The messages waiting for the pool thread, and whether a delivery run is queued or under
+    // way (it takes them all); guarded by queueLock, which is held for nothing else.
+    Mutex queueLock;
+    std::vector<RCPtr<LMidiCaptureNotificationData>> queued;
+    bool delivering = false;
+    // The pool thread's batch of the moment, kept to reuse its storage.
+    std::vector<RCPtr<LMidiCaptureNotificationData>> batch;
 };
 
 // An input port. Its comm's array holds it as an internal reference.

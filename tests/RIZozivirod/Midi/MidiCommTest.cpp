@@ -189,6 +189,82 @@ TEST_F(MidiCommPoolTest, ShortMessagesKeepTheirStandardLengthAndTimeStamp) {
     EXPECT_EQ(mListener->senders.back(), static_cast<LNotificationDistributor*>(mComm.Get()));
 }
 
+// A listener that holds the pool thread in its first delivery until let go, and notes the
+// thread of every delivery.
+class HoldingListener : public LNotificationClient {
+public:
+    static RCPtr<HoldingListener> Create() { return RCPtr<HoldingListener>(new HoldingListener); }
+
+    void ReceiveNotification(const RCPtr<LNotificationDistributor>&, const RCPtr<LNotification>&) override {
+        std::unique_lock<std::mutex> guard(mLock);
+        threads.push_back(std::this_thread::get_id());
+        mChanged.notify_all();
+        mChanged.wait_for(guard, std::chrono::seconds(10), [&] { return mReleased; });
+    }
+
+    // True once the first delivery has begun.
+    bool WaitUntilHeld() {
+        std::unique_lock<std::mutex> guard(mLock);
+        return mChanged.wait_for(guard, std::chrono::seconds(10), [&] { return !threads.empty(); });
+    }
+
+    void LetGo() {
+        std::lock_guard<std::mutex> guard(mLock);
+        mReleased = true;
+        mChanged.notify_all();
+    }
+
+    std::vector<std::thread::id> Threads() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return threads;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    bool mReleased = false;
+    std::vector<std::thread::id> threads;
+};
+
+// Messages assembled while a delivery is under way wait for it and then reach the listeners
+// in the order they came, on the one pool thread.
+TEST_F(MidiCommPoolTest, MessagesArrivingDuringADeliveryFollowItInOrder) {
+    RCPtr<LMidiCapturePort> port;
+    ASSERT_EQ(mComm->OpenCapturePort(u"Skylet", port), S_OK);
+    RCPtr<HoldingListener> holder = HoldingListener::Create();
+    {
+        CAutoLock guard(mComm->GetDispatchLock());
+        ASSERT_NE(holder->RegisterForNotification(RCPtr<LNotificationDistributor>(mComm),
+                                                  u"NID_MIDI_DATA_CAPTURED", 0),
+                  nullptr);
+    }
+    std::vector<Captured> expected;
+    mKeyboard.Send({0x90, 0x01, 0x64}, 1);
+    expected.push_back(Short({0x90, 0x01, 0x64}, 1));
+    ASSERT_TRUE(holder->WaitUntilHeld());
+    for (uint8_t note = 2; note <= 12; ++note) {
+        mKeyboard.Send({0x90, note, 0x64}, note);
+        expected.push_back(Short({0x90, note, 0x64}, note));
+    }
+    mKeyboard.Send(MidiCommSysEx(300));
+    expected.push_back(Sx(MidiCommSysEx(300)));
+    mKeyboard.Send({0xC0, 0x05}, 13);
+    expected.push_back(Short({0xC0, 0x05}, 13));
+    // Every one of them is assembled and queued behind the delivery that is held.
+    mSystem->WaitUntilIdle();
+    EXPECT_EQ(holder->Threads().size(), 1u);
+    holder->LetGo();
+    EXPECT_EQ(Flush(), expected);
+
+    const std::vector<std::thread::id> threads = holder->Threads();
+    EXPECT_EQ(threads.size(), expected.size() + 1);
+    EXPECT_NE(threads.front(), std::this_thread::get_id());
+    EXPECT_TRUE(std::all_of(threads.begin(), threads.end(),
+                            [&](const std::thread::id& thread) { return thread == threads.front(); }));
+    CAutoLock guard(mComm->GetDispatchLock());
+    holder->UnregisterAll();
+}
+
 TEST(MidiCommPoolNameTest, MatchesAnywhereInAnyCaseAndTheFirstDeviceWins) {
     auto system = Platform::VirtualMidiSystem::Create();
     Platform::ScopedMidiSystem installed(system);
