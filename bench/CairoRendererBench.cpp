@@ -24,8 +24,8 @@ namespace {
 
 using namespace QV;
 
-constexpr int32_t kWidth = 1200;
-constexpr int32_t kHeight = 600;
+constexpr int32_t kCairoWidth = 1200;
+constexpr int32_t kCairoHeight = 600;
 
 // A window's pixels: each presented rectangle copied in, as the window layer does.
 class CopyingPresenter : public Platform::IRenderPresenter {
@@ -35,13 +35,13 @@ public:
         const int stride = cairo_image_surface_get_stride(frame);
         for (const RectT<int32_t>& r : rects) {
             for (int32_t y = r.y; y < r.y + r.height; ++y) {
-                std::memcpy(&window[static_cast<size_t>(y) * kWidth + r.x],
+                std::memcpy(&window[static_cast<size_t>(y) * kCairoWidth + r.x],
                             data + static_cast<ptrdiff_t>(y) * stride + r.x * 4,
                             static_cast<size_t>(r.width) * 4);
             }
         }
     }
-    std::vector<uint32_t> window = std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<uint32_t> window = std::vector<uint32_t>(static_cast<size_t>(kCairoWidth) * kCairoHeight);
 };
 
 RCPtr<LBitmap> Noise(int32_t width, int32_t height, uint32_t seed) {
@@ -57,7 +57,7 @@ RCPtr<LBitmap> Noise(int32_t width, int32_t height, uint32_t seed) {
 }
 
 // The scene: where each thing goes.
-struct Scene {
+struct CairoScene {
     RCPtr<LBitmap> background = Noise(64, 64, 1);
     RCPtr<LBitmap> panel = Noise(32, 32, 2);
     RCPtr<LBitmap> knob = Noise(40, 40, 3);
@@ -66,7 +66,7 @@ struct Scene {
     std::vector<PointT<int32_t>> labels;
     std::vector<WString> texts;
 
-    Scene() {
+    CairoScene() {
         for (int32_t row = 0; row < 3; ++row) {
             for (int32_t column = 0; column < 4; ++column) {
                 panels.push_back({10 + column * 297, 10 + row * 195, 287, 185});
@@ -82,7 +82,7 @@ struct Scene {
     }
 
     void Draw(LRenderer& renderer) const {
-        renderer.DrawBitmap(background, {0, 0, kWidth, kHeight}, ResizeType::Tile);
+        renderer.DrawBitmap(background, {0, 0, kCairoWidth, kCairoHeight}, ResizeType::Tile);
         for (const RectT<int32_t>& p : panels) {
             renderer.DrawBitmap(panel, p, ResizeType::Stretch);
             renderer.FillRect({p.x, p.y, p.width, 20}, Color::FromARGB(0xFF303840), true);
@@ -102,13 +102,13 @@ struct RenderedWindow {
     CopyingPresenter presenter;
 
     RenderedWindow() {
-        renderer->InitRenderContextInfo({0, 0, kWidth, kHeight}, 0, false, target);
+        renderer->InitRenderContextInfo({0, 0, kCairoWidth, kCairoHeight}, 0, false, target);
         dynamic_cast<LGDIRenderContextInfo&>(*target).SetPresenter(&presenter);
     }
 
-    void Frame(const Scene& scene) {
+    void Frame(const CairoScene& scene) {
         target->GetUpdateRegion().Clear();
-        target->GetUpdateRegion().AddRect(0, 0, kWidth, kHeight);
+        target->GetUpdateRegion().AddRect(0, 0, kCairoWidth, kCairoHeight);
         renderer->RenderStart(target);
         scene.Draw(*renderer);
         renderer->RenderFinish(target);
@@ -116,7 +116,7 @@ struct RenderedWindow {
 };
 
 void FullFrame_CairoRenderer(benchmark::State& state) {
-    Scene scene;
+    CairoScene scene;
     RenderedWindow window;
     for (auto _ : state) {
         window.Frame(scene);
@@ -126,7 +126,7 @@ BENCHMARK(FullFrame_CairoRenderer)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same pictures, prepared once, and the same glyphs, drawn straight with Cairo.
 void FullFrame_PlainCairo(benchmark::State& state) {
-    Scene scene;
+    CairoScene scene;
     auto picture = [](const RCPtr<LBitmap>& bitmap, int32_t width, int32_t height, ResizeType resize) {
         RCPtr<LGDIRenderer> preparer(new LGDIRenderer());
         RCPtr<LRenderContextInfo> target;
@@ -139,11 +139,11 @@ void FullFrame_PlainCairo(benchmark::State& state) {
             dynamic_cast<LGDIRenderContextInfo&>(*target).GetDrawingSurface()->GetBitmap();
         return cairo_surface_reference(surface);
     };
-    cairo_surface_t* background = picture(scene.background, kWidth, kHeight, ResizeType::Tile);
+    cairo_surface_t* background = picture(scene.background, kCairoWidth, kCairoHeight, ResizeType::Tile);
     cairo_surface_t* panel = picture(scene.panel, 287, 185, ResizeType::Stretch);
     cairo_surface_t* knob = picture(scene.knob, 48, 48, ResizeType::Center);
     std::shared_ptr<Platform::FontFace> face = Platform::FontFace::Resolve("DejaVu Sans", 0);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCairoWidth, kCairoHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     auto blit = [cr](cairo_surface_t* source, double x, double y, double width, double height) {
@@ -154,14 +154,14 @@ void FullFrame_PlainCairo(benchmark::State& state) {
     };
     const double pixelsPerEm = 9.0 * 96.0 / 72.0;
     CopyingPresenter presenter;
-    const std::vector<RectT<int32_t>> whole{{0, 0, kWidth, kHeight}};
+    const std::vector<RectT<int32_t>> whole{{0, 0, kCairoWidth, kCairoHeight}};
     auto frame = [&] {
         // Cleared the Cairo way, as the renderer starts a whole repaint on an empty picture.
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_restore(cr);
-        blit(background, 0, 0, kWidth, kHeight);
+        blit(background, 0, 0, kCairoWidth, kCairoHeight);
         for (const RectT<int32_t>& p : scene.panels) {
             blit(panel, p.x, p.y, p.width, p.height);
             cairo_set_source_rgb(cr, 0x30 / 255.0, 0x38 / 255.0, 0x40 / 255.0);
@@ -202,13 +202,13 @@ void FullFrame_PlainCairo(benchmark::State& state) {
 BENCHMARK(FullFrame_PlainCairo)->Unit(benchmark::kMicrosecond);
 
 void DirtyRect_RepaintAndPresent(benchmark::State& state) {
-    Scene scene;
+    CairoScene scene;
     RCPtr<LGDIRenderer> renderer(new LGDIRenderer());
     RCPtr<LRenderContextInfo> target;
-    renderer->InitRenderContextInfo({0, 0, kWidth, kHeight}, 0, false, target);
+    renderer->InitRenderContextInfo({0, 0, kCairoWidth, kCairoHeight}, 0, false, target);
     CopyingPresenter presenter;
     dynamic_cast<LGDIRenderContextInfo&>(*target).SetPresenter(&presenter);
-    target->GetUpdateRegion().AddRect(0, 0, kWidth, kHeight);
+    target->GetUpdateRegion().AddRect(0, 0, kCairoWidth, kCairoHeight);
     renderer->RenderStart(target);
     scene.Draw(*renderer);
     renderer->RenderFinish(target);
@@ -221,7 +221,7 @@ void DirtyRect_RepaintAndPresent(benchmark::State& state) {
         renderer->PushState();
         renderer->PushClip(dirty.ToDouble(), dirty.ToDouble(), nullptr, true);
         renderer->PushOrigin({-static_cast<double>(dirty.x), -static_cast<double>(dirty.y)});
-        renderer->DrawBitmap(scene.background, {0, 0, kWidth, kHeight}, ResizeType::Tile);
+        renderer->DrawBitmap(scene.background, {0, 0, kCairoWidth, kCairoHeight}, ResizeType::Tile);
         renderer->DrawBitmap(scene.panel, scene.panels[6], ResizeType::Stretch);
         renderer->DrawText(u"Cutoff 64", scene.font, {dirty.x + 10, dirty.y + 40},
                            Color::FromARGB(0xFFE0E0E0));

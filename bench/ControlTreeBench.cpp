@@ -19,8 +19,8 @@ namespace {
 
 using namespace QV;
 
-constexpr int32_t kWidth = 1200;
-constexpr int32_t kHeight = 600;
+constexpr int32_t kTreeWidth = 1200;
+constexpr int32_t kTreeHeight = 600;
 
 std::string Skin() {
     std::string xml = R"(<Velkor_Skin_Definitions>
@@ -78,9 +78,9 @@ std::string Skin() {
 }
 
 // The tree in its window, and a Cairo renderer with an offscreen target of the window's size.
-struct Scene {
-    Scene() {
-        TestSupport::UseTestFonts();
+struct ControlScene {
+    ControlScene() {
+        ::TestSupport::UseTestFonts();
         factory = LControlFactory::Create(u"Bench");
         factory->RegisterControlClass(u"Framework.Panel", &CreateControlFunction<LPanel>);
         factory->RegisterControlClass(u"Framework.Label", &CreateControlFunction<LLabel>);
@@ -88,13 +88,13 @@ struct Scene {
         previous = LControlFactory::SetCurrent(factory);
         const std::string xml = Skin();
         factory->ParseXml(xml.c_str(), static_cast<int32_t>(xml.size()));
-        window = TestRootWindow::Create({0, 0, kWidth, kHeight});
+        window = TestRootWindow::Create({0, 0, kTreeWidth, kTreeHeight});
         root = factory->CreateControl(factory->FindControlDescriptor(u"Main"), nullptr);
         window->SetRootControl(root);
         renderer = RCPtr<LGDIRenderer>(new LGDIRenderer());
-        renderer->InitRenderContextInfo({0, 0, kWidth, kHeight}, 0, true, target);
+        renderer->InitRenderContextInfo({0, 0, kTreeWidth, kTreeHeight}, 0, true, target);
     }
-    ~Scene() {
+    ~ControlScene() {
         window->Detach();
         root = nullptr;
         window = nullptr;
@@ -110,13 +110,13 @@ struct Scene {
 };
 
 void BM_ControlTreeLayoutPass(benchmark::State& state) {
-    Scene scene;
-    int32_t width = kWidth;
+    ControlScene scene;
+    int32_t width = kTreeWidth;
     for (auto _ : state) {
         // Every control depends on the window's size: the whole tree is laid out again.
-        width = width == kWidth ? kWidth - 40 : kWidth;
-        scene.window->SetRect({0, 0, width, kHeight});
-        scene.root->OnSizeChanged({width, kHeight});
+        width = width == kTreeWidth ? kTreeWidth - 40 : kTreeWidth;
+        scene.window->SetRect({0, 0, width, kTreeHeight});
+        scene.root->OnSizeChanged({width, kTreeHeight});
         scene.window->ClearInvalidated();
     }
     state.SetLabel(std::to_string(LControl::GetLiveCount()) + " controls");
@@ -124,12 +124,12 @@ void BM_ControlTreeLayoutPass(benchmark::State& state) {
 BENCHMARK(BM_ControlTreeLayoutPass)->Unit(benchmark::kMicrosecond);
 
 void BM_ControlTreeHitTestPerMove(benchmark::State& state) {
-    Scene scene;
+    ControlScene scene;
     int32_t step = 0;
     for (auto _ : state) {
         // A diagonal path across the window, one pixel step per move.
-        const int32_t x = (step * 7) % kWidth;
-        const int32_t y = (step * 3) % kHeight;
+        const int32_t x = (step * 7) % kTreeWidth;
+        const int32_t y = (step * 3) % kTreeHeight;
         ++step;
         PointT<int32_t> local;
         benchmark::DoNotOptimize(scene.window->HitTest({x, y}, local, true));
@@ -138,12 +138,12 @@ void BM_ControlTreeHitTestPerMove(benchmark::State& state) {
 BENCHMARK(BM_ControlTreeHitTestPerMove);
 
 void BM_ControlTreeFullPaint(benchmark::State& state) {
-    Scene scene;
+    ControlScene scene;
     RectRegion region;
-    region.AddRect(0, 0, kWidth, kHeight);
+    region.AddRect(0, 0, kTreeWidth, kTreeHeight);
     for (auto _ : state) {
         scene.target->GetUpdateRegion().Clear();
-        scene.target->GetUpdateRegion().AddRect(0, 0, kWidth, kHeight);
+        scene.target->GetUpdateRegion().AddRect(0, 0, kTreeWidth, kTreeHeight);
         scene.renderer->RenderStart(scene.target);
         scene.window->Paint(scene.renderer, region);
         scene.renderer->RenderFinish(scene.target);

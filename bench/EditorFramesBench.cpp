@@ -20,7 +20,7 @@ namespace {
 
 using QV::RCPtr;
 
-RCPtr<QV::LControl> Below(TestSupport::EditorFrames& frames, const std::u16string& path) {
+RCPtr<QV::LControl> Below(::TestSupport::EditorFrames& frames, const std::u16string& path) {
     return frames.At(u"viewDevice/tabControl/" + path);
 }
 
@@ -38,7 +38,7 @@ RCPtr<QV::LComboBox> FirstShownCombo(const RCPtr<QV::LControl>& control) {
 
 // Runs the timed actions in turn, each followed by its frame, and untimed ones between them (a
 // list closed again); reports the percentiles of the timed ones.
-void TimeActions(benchmark::State& state, TestSupport::EditorFrames& frames,
+void TimeActions(benchmark::State& state, ::TestSupport::EditorFrames& frames,
                  const std::vector<std::function<void()>>& timed, const std::function<void()>& between) {
     std::vector<double> times;
     size_t next = 0;
@@ -67,7 +67,7 @@ void TimeActions(benchmark::State& state, TestSupport::EditorFrames& frames,
 }
 
 void BM_EditorTabSwitch(benchmark::State& state) {
-    TestSupport::EditorFrames frames;
+    ::TestSupport::EditorFrames frames;
     frames.NextFrame();
     std::vector<std::function<void()>> clicks;
     for (const char16_t* tab :
@@ -81,7 +81,7 @@ BENCHMARK(BM_EditorTabSwitch)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 // The page arrows of PADS (argument 0) and FADERS (1): right, then left, in turn.
 void BM_EditorPageArrow(benchmark::State& state) {
-    TestSupport::EditorFrames frames;
+    ::TestSupport::EditorFrames frames;
     const std::u16string page = state.range(0) == 0 ? u"pads" : u"faders";
     frames.Click(Below(frames, u"buttonHolder/" + page));
     frames.NextFrame();
@@ -92,7 +92,7 @@ void BM_EditorPageArrow(benchmark::State& state) {
 BENCHMARK(BM_EditorPageArrow)->Arg(0)->Arg(1)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 void BM_EditorComboListOpen(benchmark::State& state) {
-    TestSupport::EditorFrames frames;
+    ::TestSupport::EditorFrames frames;
     frames.NextFrame();
     const RCPtr<QV::LComboBox> combo = FirstShownCombo(Below(frames, u"pageHolder/pads"));
     const RCPtr<QV::LControl> elsewhere = Below(frames, u"buttonHolder/pads");
@@ -102,7 +102,7 @@ void BM_EditorComboListOpen(benchmark::State& state) {
 BENCHMARK(BM_EditorComboListOpen)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_EditorFileMenuOpen(benchmark::State& state) {
-    TestSupport::EditorFrames frames;
+    ::TestSupport::EditorFrames frames;
     frames.NextFrame();
     auto* bar = dynamic_cast<QV::LMainMenu*>(frames.At(u"mainMenu").Get());
     const RCPtr<QV::LControl> title(bar->GetMenuAt(0));

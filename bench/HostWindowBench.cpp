@@ -66,7 +66,7 @@ struct HostScene {
         if (!ok) {
             return;
         }
-        TestSupport::UseTestFonts();
+        ::TestSupport::UseTestFonts();
         // As in the program: released notifications are handed out again.
         LNotification::EnablePooling(true);
         factory = LControlFactory::Create(u"Bench");

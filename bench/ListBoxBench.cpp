@@ -44,14 +44,14 @@ struct ListScene {
         factory->RegisterControlClass(u"Framework.ListBoxItem", &CreateControlFunction<LListBoxItem>);
         previous = LControlFactory::SetCurrent(factory);
         const std::string xml =
-            "<Velkor_Skin_Definitions>" + TestSupport::SolidLooks() + ListBenchRowLooks() +
+            "<Velkor_Skin_Definitions>" + QV::TestSupport::SolidLooks() + ListBenchRowLooks() +
             R"(<Skin Name="Default"><SubControl Class="Framework.Panel" Name="Main" XSizeAbs="400" YSizeAbs="300">
                <Skin Name="s" LookList="Solid"/>
                <SubControl Class="Framework.ListBox" Name="list" XSizeAbs="200" YSizeAbs=")" +
             std::to_string(kVisibleRows * kRowHeight) + R"("><Skin Name="s" LookList="Solid">)" +
-            TestSupport::VerticalBar("vBar", R"(XIsDocked="True" YIsDocked="True" XPositionRel="1"
+            QV::TestSupport::VerticalBar("vBar", R"(XIsDocked="True" YIsDocked="True" XPositionRel="1"
                                     XPlacementAnchor="1" XSizeAbs="14" YSizeToControl="Client" YSizeRel="1" YSizeAbs="0")",
-                                     14) +
+                                         14) +
             R"(<SubControl Class="Framework.ListBoxItem" Name="templateItem" XSizeToControl="Client" XSizeRel="1"
                  XSizeAbs="-14" YSizeAbs=")" +
             std::to_string(kRowHeight) + R"("><Skin Name="r" LookList="Row"/></SubControl>

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using RetrievalClock = std::chrono::steady_clock;
 using MidiTestSupport::SimulatedKeyboard;
 
 // The engine over an interface without library: every value lives in the cache.
@@ -59,7 +59,7 @@ void MidiPresetRetrieval_DumpToReturn(benchmark::State& state) {
     int32_t slot = 0;
     for (auto _ : state) {
         const int32_t result = manager->GetPresetFromMidiDevice(slot);
-        const Clock::time_point returned = Clock::now();
+        const RetrievalClock::time_point returned = RetrievalClock::now();
         const double seconds = std::chrono::duration<double>(returned - keyboard.GetLastReplyTime()).count();
         state.SetIterationTime(seconds);
         if (result == 0) {

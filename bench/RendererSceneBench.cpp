@@ -23,7 +23,7 @@ constexpr int32_t kHeight = 600;
 
 struct Scene {
     Scene() {
-        TestSupport::UseTestFonts();
+        ::TestSupport::UseTestFonts();
         pattern = LBitmap::CreateFilledBitmap({64, 64}, Color::FromARGB(0xFF3060A0));
         RCPtr<LBitmapData> data = pattern->LockData();
         for (int32_t y = 0; y < 64; ++y) {
@@ -94,7 +94,7 @@ Frame MakeFrame(int32_t type) {
 }
 
 void RunFirstFrame(benchmark::State& state, int32_t type) {
-    TestSupport::ScopedHeadlessGL headlessGL;
+    ::TestSupport::ScopedHeadlessGL headlessGL;
     Scene scene;
     for (auto _ : state) {
         state.PauseTiming();
@@ -108,7 +108,7 @@ void RunFirstFrame(benchmark::State& state, int32_t type) {
 }
 
 void RunSteadyFrame(benchmark::State& state, int32_t type) {
-    TestSupport::ScopedHeadlessGL headlessGL;
+    ::TestSupport::ScopedHeadlessGL headlessGL;
     Scene scene;
     Frame frame = MakeFrame(type);
     frame.Draw(scene, type == kRendererOpenGL);

@@ -55,14 +55,14 @@ struct DragScene {
                     R"(" XSizeAbs="200" YSizeAbs="22"><Skin Name="b" LookList="Solid"/></SubControl>)";
         }
         const std::string xml =
-            "<Velkor_Skin_Definitions>" + TestSupport::SolidLooks() +
+            "<Velkor_Skin_Definitions>" + QV::TestSupport::SolidLooks() +
             R"(<Skin Name="Default"><SubControl Class="Framework.Panel" Name="Main" XSizeAbs="400"
                                 YSizeAbs="300"><Skin Name="s" LookList="Solid"/><SubControl Class="Bench.DragView"
                                 Name="view" XSizeAbs="400" YSizeAbs="300"><Skin Name="s" LookList="Solid"/>)" +
             rows +
-            TestSupport::VerticalBar("vBar", R"(XIsDocked="True" YIsDocked="True" XPositionRel="1"
+            QV::TestSupport::VerticalBar("vBar", R"(XIsDocked="True" YIsDocked="True" XPositionRel="1"
                                     XPlacementAnchor="1" XSizeAbs="14" YSizeToControl="Client" YSizeRel="1" YSizeAbs="0")",
-                                     14) +
+                                         14) +
             "</SubControl></SubControl></Skin></Velkor_Skin_Definitions>";
         factory->ParseXml(xml.c_str(), static_cast<int32_t>(xml.size()));
         window = TestRootWindow::Create({0, 0, 400, 300});

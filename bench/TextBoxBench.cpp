@@ -33,7 +33,8 @@ struct TextBoxScene {
         factory->RegisterControlClass(u"Framework.Panel", &CreateControlFunction<LPanel>);
         factory->RegisterControlClass(u"Framework.TextBox", &CreateControlFunction<LTextBox>);
         previous = LControlFactory::SetCurrent(factory);
-        const std::string xml = "<Velkor_Skin_Definitions>" + QV::TestSupport::TextBoxLooks() + QV::TestSupport::SolidLooks() +
+        const std::string xml = "<Velkor_Skin_Definitions>" + QV::TestSupport::TextBoxLooks() +
+                                QV::TestSupport::SolidLooks() +
                                 R"(<Skin Name="Default" FontName="DejaVu Sans" FontSize="9" FontStyle="0">
             <SubControl Class="Framework.Panel" Name="Main" XSizeAbs="400" YSizeAbs="100"><Skin Name="s" LookList="Solid">
               <SubControl Class="Framework.TextBox" Name="box" TabStop="1" XPositionAbs="10" YPositionAbs="10"

@@ -11,16 +11,16 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using PoolClock = std::chrono::steady_clock;
 
 class StampWorker : public QV::LThreadWorker {
 public:
     int DoWork(QV::RCPtr<QV::LRefCountedObject>&) override {
-        startedAt = Clock::now();
+        startedAt = PoolClock::now();
         started.Set();
         return 0;
     }
-    Clock::time_point startedAt;
+    PoolClock::time_point startedAt;
     QV::Event started{true};
 };
 
@@ -30,7 +30,7 @@ void QueueWorkToStart_IdleOneThreadPool(benchmark::State& state) {
     std::vector<double> latencies;
     latencies.reserve(1 << 16);
     for (auto _ : state) {
-        const Clock::time_point queuedAt = Clock::now();
+        const PoolClock::time_point queuedAt = PoolClock::now();
         pool->QueueWork(worker, nullptr, QV::Thread::THREAD_PRIORITY_NORMAL);
         worker->started.Wait(QV::Event::INFINITE);
         const double seconds = std::chrono::duration<double>(worker->startedAt - queuedAt).count();
