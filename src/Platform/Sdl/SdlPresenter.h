@@ -50,11 +50,12 @@ public:
 private:
     // Beyond this many held rectangles, their bounds are held instead.
     static constexpr size_t kMaxHeldRects = 64;
-    // Updates of up to this many pixels on an X11 window are put on its connection and flushed,
-    // without SDL's wait for the server: a caret, a button, a line of text. Larger ones go through
-    // SDL's shared memory, where sending the pixels over the connection would cost more than the
-    // wait.
-    static constexpr int64_t kMaxPushedPixels = 16384;
+    // Updates of up to this many pixels (96 KiB) on an X11 window are put on its connection and
+    // flushed, without SDL's wait for the server: a caret, a pair of tab buttons, a line of text.
+    // Under Xvfb such a push returns in half the time of SDL's update and costs the server no more;
+    // past about 35000 pixels the server's copy from the connection costs more than the wait, so
+    // larger updates go through SDL's shared memory.
+    static constexpr int64_t kMaxPushedPixels = 24576;
 
     // The updated rectangles to the screen, or held while the window is hidden. pixels are the
     // window surface's (width x height, rows pitch bytes apart) when they are 32 bits a pixel and

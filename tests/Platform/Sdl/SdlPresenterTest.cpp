@@ -191,8 +191,8 @@ TEST(SdlPresenterOnDisplayTest, SmallAndLargeUpdatesPutTheirRectanglesOnTheScree
         GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
     }
     // Larger than the updates that go straight to the server.
-    constexpr int32_t kWidth = 200;
-    constexpr int32_t kHeight = 120;
+    constexpr int32_t kWidth = 240;
+    constexpr int32_t kHeight = 160;
     SDL_Window* window = SDL_CreateWindow("updates", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     SDL_ShowWindow(window);
