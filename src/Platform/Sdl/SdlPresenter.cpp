@@ -88,7 +88,7 @@ void SdlPresenter::Present(cairo_surface_t* frame, const std::vector<QV::RectT<i
                 mUpdated.push_back(shown);
             }
         }
-        PushUpdated();
+        PushUpdated(mGivenPixels, frameWidth, frameHeight, cairo_image_surface_get_stride(frame));
         return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
@@ -139,10 +139,12 @@ void SdlPresenter::Present(cairo_surface_t* frame, const std::vector<QV::RectT<i
     if (locked) {
         SDL_UnlockSurface(surface);
     }
-    PushUpdated();
+    // A surface that must be locked or has other pixels than 32-bit ones goes SDL's way.
+    const bool pushable = direct && !SDL_MUSTLOCK(surface);
+    PushUpdated(pushable ? surface->pixels : nullptr, surface->w, surface->h, surface->pitch);
 }
 
-void SdlPresenter::PushUpdated() {
+void SdlPresenter::PushUpdated(const void* pixels, int32_t width, int32_t height, int32_t pitch) {
     if (mUpdated.empty()) {
         return;
     }
@@ -157,7 +159,29 @@ void SdlPresenter::PushUpdated() {
         }
         return;
     }
+    if (pixels != nullptr && PushesItself(width, height)) {
+        int64_t count = 0;
+        for (const SDL_Rect& rect : mUpdated) {
+            count += static_cast<int64_t>(rect.w) * rect.h;
+        }
+        if (count <= kMaxPushedPixels && mPush->Push(const_cast<void*>(pixels), width, height, pitch,
+                                                     mUpdated.data(), static_cast<int>(mUpdated.size()))) {
+            return;
+        }
+    }
     SDL_UpdateWindowSurfaceRects(mWindow, mUpdated.data(), static_cast<int>(mUpdated.size()));
+}
+
+bool SdlPresenter::PushesItself(int32_t width, int32_t height) {
+    if (!mPush) {
+        mPush = std::make_unique<X11SurfacePush>(mWindow);
+    }
+    // Pixels of a surface the window has outgrown or outsized (SDL makes a new one at the next
+    // ask) go SDL's way, which shows nothing of them.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSizeInPixels(mWindow, &windowWidth, &windowHeight);
+    return mPush->IsUsable() && windowWidth == width && windowHeight == height;
 }
 
 bool SdlPresenter::IsWindowShown() const {

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Platform/Graphics/RenderPresenter.h"
+#include "Platform/Sdl/X11SurfacePush.h"
 
 namespace Platform {
 
@@ -16,8 +18,9 @@ namespace Platform {
 // framebuffer acceleration hint "0" before the window is made (SetSoftwareSurfaceHint). The
 // window must outlive the presenter. A hidden window's frames are drawn or copied as usual but
 // held back from the screen, which drops what an unmapped window is given: ShowHeld pushes them
-// once the window is shown, so it appears with its frame instead of empty. User-interface thread
-// only.
+// once the window is shown, so it appears with its frame instead of empty. Small updates of an
+// X11 window are put on the X connection without waiting for the server (X11SurfacePush).
+// User-interface thread only.
 class SdlPresenter : public IRenderPresenter {
 public:
     explicit SdlPresenter(SDL_Window* window) : mWindow(window) {}
@@ -47,9 +50,19 @@ public:
 private:
     // Beyond this many held rectangles, their bounds are held instead.
     static constexpr size_t kMaxHeldRects = 64;
+    // Updates of up to this many pixels (96 KiB) on an X11 window are put on its connection and
+    // flushed, without SDL's wait for the server: a caret, a pair of tab buttons, a line of text.
+    // Under Xvfb such a push returns in half the time of SDL's update and costs the server no more;
+    // past about 35000 pixels the server's copy from the connection costs more than the wait, so
+    // larger updates go through SDL's shared memory.
+    static constexpr int64_t kMaxPushedPixels = 24576;
 
-    // The updated rectangles to the screen, or held while the window is hidden.
-    void PushUpdated();
+    // The updated rectangles to the screen, or held while the window is hidden. pixels are the
+    // window surface's (width x height, rows pitch bytes apart) when they are 32 bits a pixel and
+    // need no lock, else null.
+    void PushUpdated(const void* pixels, int32_t width, int32_t height, int32_t pitch);
+    // Whether updates of a surface of that size may go straight to the X11 window.
+    bool PushesItself(int32_t width, int32_t height);
     bool IsWindowShown() const;
 
     SDL_Window* mWindow;
@@ -62,6 +75,8 @@ private:
     const void* mPreparedPixels = nullptr;
     size_t mPreparedBytes = 0;
     int64_t mLastCopiedPixels = 0;
+    // Made at the first update that is shown.
+    std::unique_ptr<X11SurfacePush> mPush;
 };
 
 }  // namespace Platform

@@ -57,7 +57,9 @@ RCPtr<LControl> LControl::HitTest(const PointT<int32_t>& point, bool clip, Point
             const PointT<int32_t> content{point.x - client.x + RoundToInt32(mScrollOffset.x),
                                           point.y - client.y + RoundToInt32(mScrollOffset.y)};
             for (uint32_t c = count; c-- > 0;) {
-                RCPtr<LControl> child = mChildren.GetAt(c, kOrderPaint);
+                // Read in place: a hit test changes no list, and holding each child would take and
+                // give back a reference for every control the walk passes.
+                const RCPtr<LControl>& child = mChildren.GetAt(c, kOrderPaint);
                 const int32_t z = child->GetEffectiveZOrder();
                 const bool reachable = inside && clip && (child->DockedAxes() == 2 || insideClient);
                 const bool tryIt = (!best && (reachable || z > INT32_MIN)) || !child->ClipsToParent() ||

@@ -178,5 +178,90 @@ TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown
     cairo_surface_destroy(frame);
 }
 
+// What reaches the X server, for each way a frame comes (copied from a frame of its own, or drawn
+// in the window surface) and each size of update: a small one goes straight over the X connection,
+// a large one through SDL. Each must put exactly its rectangles on the screen.
+TEST(SdlPresenterOnDisplayTest, SmallAndLargeUpdatesPutTheirRectanglesOnTheScreen) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "no X display";
+    }
+    QV::ScopedSdlOffscreen sdl("x11");
+    if (!sdl.Ok()) {
+        GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
+    }
+    // Larger than the updates that go straight to the server.
+    constexpr int32_t kWidth = 240;
+    constexpr int32_t kHeight = 160;
+    SDL_Window* window = SDL_CreateWindow("updates", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_ShowWindow(window);
+    struct Case {
+        const char* name;
+        bool inPlace;
+        QV::RectT<int32_t> update;
+    };
+    const Case cases[] = {
+        {"small, copied", false, {30, 20, 6, 5}},
+        {"small, drawn in place", true, {30, 20, 6, 5}},
+        {"large, copied", false, {0, 0, kWidth, kHeight}},
+        {"large, drawn in place", true, {0, 0, kWidth, kHeight}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdlPresenter presenter(window);
+        // The whole window in one colour first, then the case's update in red over a frame of
+        // another colour: only the update may show it.
+        cairo_surface_t* frame = nullptr;
+        const IRenderPresenter::FrameBuffer pixels = presenter.GetFrameBuffer();
+        if (c.inPlace) {
+            ASSERT_NE(pixels.pixels, nullptr) << "the window surface is not 32-bit XRGB or ARGB";
+            frame = cairo_image_surface_create_for_data(pixels.pixels, CAIRO_FORMAT_ARGB32, pixels.width,
+                                                        pixels.height, pixels.stride);
+        } else {
+            frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        }
+        // Blue and cyan in turn, so that no case finds its colour left by the one before.
+        const bool cyan = (&c - cases) % 2 == 1;
+        const uint32_t background = cyan ? 0x00FFFF : 0x0000FF;
+        cairo_t* cr = cairo_create(frame);
+        cairo_set_source_rgb(cr, 0, cyan ? 1 : 0, 1);
+        cairo_paint(cr);
+        cairo_surface_flush(frame);
+        presenter.Present(frame, {{0, 0, kWidth, kHeight}});
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(frame);
+        presenter.Present(frame, {c.update});
+        EXPECT_EQ(presenter.GetLastCopiedPixels(), static_cast<int64_t>(c.update.width) * c.update.height);
+        cairo_surface_destroy(frame);
+
+        const QV::RectT<int32_t>& u = c.update;
+        struct Probe {
+            int32_t x;
+            int32_t y;
+            bool inside;
+        };
+        const Probe probes[] = {
+            {u.x, u.y, true},
+            {u.x + u.width - 1, u.y + u.height - 1, true},
+            {u.x - 1, u.y, false},
+            {u.x + u.width, u.y + u.height - 1, false},
+            {u.x, u.y + u.height, false},
+            {kWidth - 1, kHeight - 1, u.width == kWidth},
+        };
+        for (const Probe& probe : probes) {
+            if (probe.x < 0 || probe.y < 0 || probe.x >= kWidth || probe.y >= kHeight) {
+                continue;
+            }
+            uint32_t shown = 0;
+            ASSERT_TRUE(TestSupport::ReadX11WindowPixel(window, probe.x, probe.y, shown));
+            EXPECT_EQ(shown, probe.inside ? 0xFF0000u : background) << probe.x << ", " << probe.y;
+        }
+    }
+    SDL_DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace Platform

@@ -83,7 +83,20 @@ bool OSWindow::PaintOneDueWindow() {
             return true;
         }
     }
+    ApplyPointerCapture();
     return false;
+}
+
+void OSWindow::ApplyPointerCapture() {
+    // Letting go first: the desktop has one capture.
+    for (const bool take : {false, true}) {
+        for (const auto& [id, window] : Windows()) {
+            if (window->mHasCapture == take && window->mCaptureTaken != take) {
+                Platform::CapturePointer(take);
+                window->mCaptureTaken = take;
+            }
+        }
+    }
 }
 
 OSWindow* OSWindow::FromWindowId(uint32_t windowId) {
@@ -168,10 +181,11 @@ void OSWindow::Destroy(bool tellOwner) {
     if (mRootWindow && mOwner != nullptr && mParent == nullptr && mOwner->IsMainWindow(mRootWindow.Get())) {
         mOwner->WriteProfileBinary(kMainWindowClassName, u"WP", GetPlacement());
     }
-    if (mHasCapture) {
+    if (mCaptureTaken) {
         Platform::CapturePointer(false);
-        mHasCapture = false;
+        mCaptureTaken = false;
     }
+    mHasCapture = false;
     if (auto* target = dynamic_cast<LGDIRenderContextInfo*>(mRenderContext.Get())) {
         target->SetPresenter(nullptr);
     }
@@ -404,7 +418,6 @@ bool OSWindow::IsOverClient(const PointT<int32_t>& point) const {
 }
 
 void OSWindow::ReleaseOSCapture() {
-    Platform::CapturePointer(false);
     mHasCapture = false;
     mPressCount = 0;
     if (mRootWindow) {
@@ -425,8 +438,7 @@ void OSWindow::OnButton(const Platform::WindowEvent& event, bool down) {
             SetFocus();
         }
         mButtons |= bit;
-        if (mPressCount++ == 0 && !mHasCapture) {
-            Platform::CapturePointer(true);
+        if (mPressCount++ == 0) {
             mHasCapture = true;
         }
         // The desktop counts the clicks of a series: the second of each pair is a double click.

@@ -90,8 +90,15 @@ public:
     // to end (kQuit) becomes the current loop's RequestQuit. While it exists, WakeUserInterface
     // wakes the loop from any thread. Video must be initialised.
     static std::unique_ptr<IEventSource> CreateEventSource();
-    // Paints one window whose paint is due; false when none was.
+    // Paints one window whose paint is due; false when none was, after the desktop's pointer
+    // capture has been brought in line with what the windows hold (ApplyPointerCapture).
     static bool PaintOneDueWindow();
+    // Takes or lets go of the desktop's pointer capture for each window whose capture changed
+    // since: a press holds the capture at once (HasOSCapture), but asks the desktop for it only
+    // once the press's frame is on the screen, since on X asking waits for the server twice and
+    // letting go three times. A press and release handled together never ask at all; the
+    // desktop holds the pointer for the window anyway while its button is down.
+    static void ApplyPointerCapture();
     bool IsPaintDue() const { return mPaintPending.load(); }
 
     void HandleEvent(const Platform::WindowEvent& event);
@@ -185,6 +192,8 @@ private:
     bool mModal = false;
     int32_t mModalResult = 0;
     bool mHasCapture = false;
+    // The desktop's capture, taken for this window (ApplyPointerCapture).
+    bool mCaptureTaken = false;
     bool mOutsideWorkArea = false;
     bool mActive = false;
     bool mFocused = false;

@@ -40,7 +40,8 @@ protected:
 
 // A click in the window grabs the pointer while the button is down (the window follows a drag
 // wherever it goes) and lets go of it with the release: without a window manager, a grab held on
-// would keep every other window from being clicked.
+// would keep every other window from being clicked. The desktop is asked only once the loop has
+// nothing left to paint, so the press's frame does not wait for the server.
 TEST_F(X11PointerGrabTest, AfterAClickAndReleaseAnotherClientCanGrabThePointer) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -57,6 +58,8 @@ TEST_F(X11PointerGrabTest, AfterAClickAndReleaseAnotherClientCanGrabThePointer) 
                   <SubControl Class="Test.Control" Name="Target" XSizeAbs="200" YSizeAbs="80"/>
                 </SubControl></Skin>)");
     ::TestSupport::NullWindowOwner owner;
+    // As in the program: the window's own capture is the only one.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     {
         OSWindow window(&owner, u"Skylet pointer grab", {40, 30, 200, 80});
         ASSERT_TRUE(window.IsCreated()) << SDL_GetError();
@@ -75,19 +78,30 @@ TEST_F(X11PointerGrabTest, AfterAClickAndReleaseAnotherClientCanGrabThePointer) 
         ASSERT_TRUE(Xdotool("mousemove " + std::to_string(point.x) + " " + std::to_string(point.y)));
         ASSERT_TRUE(PumpUntil([&] { return SDL_GetMouseFocus() == sdlWindow; }));
 
+        const auto desktopCaptures = [&] {
+            return (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
+        };
         ASSERT_TRUE(Xdotool("mousedown 1"));
         ASSERT_TRUE(PumpUntil([&] { return window.GetMouseButtons() == 1; }));
         EXPECT_TRUE(window.HasOSCapture());
+        EXPECT_FALSE(desktopCaptures()) << "asked before the press's frame";
+        while (OSWindow::PaintOneDueWindow()) {
+        }
+        EXPECT_TRUE(desktopCaptures());
         EXPECT_EQ(::TestSupport::GrabPointerAsAnotherClient(), 0)
             << "the button is down: the window has the pointer";
 
         ASSERT_TRUE(Xdotool("mouseup 1"));
         ASSERT_TRUE(PumpUntil([&] { return window.GetMouseButtons() == 0; }));
         EXPECT_FALSE(window.HasOSCapture());
+        while (OSWindow::PaintOneDueWindow()) {
+        }
+        EXPECT_FALSE(desktopCaptures());
         EXPECT_EQ(::TestSupport::GrabPointerAsAnotherClient(), 1)
             << "released over the window, the pointer is free";
         EXPECT_EQ(window.GetRootWindow()->GetCaptureControl(), nullptr);
     }
+    SDL_ResetHint(SDL_HINT_MOUSE_AUTO_CAPTURE);
 }
 
 }  // namespace
