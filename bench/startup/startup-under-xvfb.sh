@@ -11,24 +11,9 @@ program=$1
 bare=$2
 watcher=$3
 runs=${4:-7}
-work=$(mktemp -d)
-server=
-current=
-cleanup() {
-    [ -n "${current}" ] && kill -9 "${current}" 2> /dev/null || true
-    [ -n "${server}" ] && kill "${server}" 2> /dev/null || true
-    rm -rf "${work}"
-}
-trap cleanup EXIT
-number=140
-while [ -e "/tmp/.X11-unix/X${number}" ] || [ -e "/tmp/.X${number}-lock" ]; do number=$((number + 1)); done
-Xvfb ":${number}" -screen 0 1600x1000x24 -nolisten tcp -noreset > /dev/null 2>&1 &
-server=$!
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${number}" ] && break; sleep 0.05; done
-export DISPLAY=":${number}" HOME="${work}/home" XDG_RUNTIME_DIR="${work}/run" XDG_STATE_HOME="${work}/state"
-export XDG_DATA_HOME="${work}/data" XDG_CONFIG_HOME="${work}/config"
-mkdir -p "${HOME}" "${XDG_RUNTIME_DIR}"
-chmod 700 "${XDG_RUNTIME_DIR}"
+name=startup-under-xvfb.sh
+# shellcheck source=../xvfb-display.sh source-path=SCRIPTDIR
+source "$(dirname "$0")/../xvfb-display.sh"
 
 # Milliseconds from start to the first painted frame, and the resident kilobytes then; the process
 # ends. Fails when the window shows no painted frame within 20 seconds.
