@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "Platform/Sdl/SdlCursors.h"
 #include "Platform/Sdl/SdlDesktopWindow.h"
@@ -126,19 +127,28 @@ TEST_F(SdlPresenterTest, CursorsAreFoundByTheirFrameworkNames) {
     EXPECT_EQ(cursors.Get(u"UI_CURSOR_WAIT"), wait);
 }
 
+// The tests on a real X display (tests/run-under-xvfb.sh gives one), through SDL's X11 driver;
+// skipped without either.
+class SdlPresenterOnDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no X display";
+        }
+        mSdl.emplace("x11");
+        if (!mSdl->Ok()) {
+            GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
+        }
+    }
+
+    std::optional<QV::ScopedSdlOffscreen> mSdl;
+};
+
 // A window is mapped only once it is shown, and X drops what an unmapped window is given: the
 // frame a hidden window was presented has to reach the screen when it is shown, by the presenter
 // alone and by a desktop window's Show (which asks for the map and pushes the frame in one batch).
-// Needs a real X display (tests/run-under-xvfb.sh gives one).
-TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        GTEST_SKIP() << "no X display";
-    }
-    QV::ScopedSdlOffscreen sdl("x11");
-    if (!sdl.Ok()) {
-        GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
-    }
+TEST_F(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown) {
     cairo_surface_t* frame = MakeGreenFrameWithRedSquare();
 
     for (const bool desktopWindow : {false, true}) {
@@ -181,15 +191,7 @@ TEST(SdlPresenterOnDisplayTest, AFramePresentedWhileHiddenIsOnTheScreenOnceShown
 // What reaches the X server, for each way a frame comes (copied from a frame of its own, or drawn
 // in the window surface) and each size of update: a small one goes straight over the X connection,
 // a large one through SDL. Each must put exactly its rectangles on the screen.
-TEST(SdlPresenterOnDisplayTest, SmallAndLargeUpdatesPutTheirRectanglesOnTheScreen) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        GTEST_SKIP() << "no X display";
-    }
-    QV::ScopedSdlOffscreen sdl("x11");
-    if (!sdl.Ok()) {
-        GTEST_SKIP() << "SDL's X11 video driver is not available: " << SDL_GetError();
-    }
+TEST_F(SdlPresenterOnDisplayTest, SmallAndLargeUpdatesPutTheirRectanglesOnTheScreen) {
     // Larger than the updates that go straight to the server.
     constexpr int32_t kWidth = 240;
     constexpr int32_t kHeight = 160;
