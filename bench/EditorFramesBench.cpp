@@ -79,6 +79,31 @@ void BM_EditorTabSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorTabSwitch)->Iterations(120)->Unit(benchmark::kMillisecond);
 
+// The same clicks with the processor's caches emptied before each, as a user's click finds them
+// after the desktop and other programs ran: the window's tree, looks, glyphs and pixels come
+// from memory again.
+void BM_EditorTabSwitchColdCaches(benchmark::State& state) {
+    ::TestSupport::EditorFrames frames;
+    frames.NextFrame();
+    std::vector<std::function<void()>> clicks;
+    for (const char16_t* tab :
+         {u"faders", u"ribbonControllers", u"accellerometer", u"sustainPitchVolume", u"keybed", u"pads"}) {
+        clicks.emplace_back(
+            [&frames, tab] { frames.Click(Below(frames, std::u16string(u"buttonHolder/") + tab)); });
+    }
+    // Larger than any last-level cache of this class of machine.
+    std::vector<uint64_t> flood(64u << 20 >> 3);
+    uint64_t round = 0;
+    TimeActions(state, frames, clicks, [&] {
+        ++round;
+        for (uint64_t& word : flood) {
+            word += round;
+        }
+        benchmark::DoNotOptimize(flood.data());
+    });
+}
+BENCHMARK(BM_EditorTabSwitchColdCaches)->Iterations(120)->Unit(benchmark::kMillisecond);
+
 // The page arrows of PADS (argument 0) and FADERS (1): right, then left, in turn.
 void BM_EditorPageArrow(benchmark::State& state) {
     ::TestSupport::EditorFrames frames;
