@@ -124,8 +124,10 @@ void SetPointerCursor(intptr_t cursor);
 class IDesktopEvents {
 public:
     virtual ~IDesktopEvents() = default;
-    // Takes the next event; false when none waits. An event of a kind no window handles comes
-    // out as kNone.
+    // Takes the next event; false when none waits. After a run of events, the first call that
+    // finds none may say so before reading the desktop's connection again, so that a loop paints
+    // what the run changed first; the next call reads it. An event of a kind no window handles
+    // comes out as kNone.
     virtual bool Poll(WindowEvent& event) = 0;
     // Sleeps until an event waits, a wake or timeoutMs have passed (negative: no limit).
     virtual void Wait(int32_t timeoutMs) = 0;

@@ -60,10 +60,22 @@ public:
     }
 
     bool Poll(WindowEvent& event) override {
+        // The events already queued are given out before the desktop is asked for more: asking
+        // reads the X connection, tens of microseconds each time. Once they are all out, the
+        // first poll reports nothing without asking, so that the loop paints what they changed
+        // before any new input is read; the next poll asks.
         SDL_Event sdl;
-        if (SDL_PollEvent(&sdl) != 1) {
-            return false;
+        if (!TakeQueued(sdl)) {
+            if (!mAskDesktopNext) {
+                mAskDesktopNext = true;
+                return false;
+            }
+            SDL_PumpEvents();
+            if (!TakeQueued(sdl)) {
+                return false;
+            }
         }
+        mAskDesktopNext = false;
         if (WakeType() != 0 && sdl.type == WakeType()) {
             // Taken before the work it announces is looked at: a later wake pushes again.
             sWakePending = false;
@@ -83,6 +95,20 @@ public:
         }
     }
     uint32_t GetTimeMs() override { return SDL_GetTicks(); }
+
+private:
+    // The next queued event; SDL's marks of the end of a poll cycle (queued by its waits) are
+    // passed over.
+    static bool TakeQueued(SDL_Event& sdl) {
+        while (SDL_PeepEvents(&sdl, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+            if (sdl.type != SDL_POLLSENTINEL) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool mAskDesktopNext = true;
 };
 
 }  // namespace
