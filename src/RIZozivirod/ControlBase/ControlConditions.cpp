@@ -74,7 +74,8 @@ void LControl::ChangeConditions(uint32_t now, uint32_t epoch) {
         return;
     }
     RCPtr<LControl> hold = Self();
-    RCPtr<LConditionsParam> param = mConditionsParam;
+    // Made once with the control and held by it, which the hold above keeps.
+    const RCPtr<LConditionsParam>& param = mConditionsParam;
     const uint32_t before = param->current;
     param->previous = before;
     param->current = now;
@@ -101,12 +102,15 @@ void LControl::ChangeConditions(uint32_t now, uint32_t epoch) {
         EndDrag();
     }
     OnConditionsChanged(param);
-    // One reference for all the notifications, not one for each.
-    const RCPtr<LRefCountedObject> sent(param);
-    Notify(u"NID_CONDITION_CHANGE", sent);
-    for (const ConditionNotification& entry : kConditionNotifications) {
-        if ((changed & entry.mask) != 0) {
-            Notify(entry.name, sent);
+    // Most controls have no registration at all: nothing is sent and no reference is taken for
+    // them. Otherwise one reference serves all the notifications.
+    if (LNotificationDistributor::GetRegistrationCount() != 0) {
+        const RCPtr<LRefCountedObject> sent(param);
+        Notify(u"NID_CONDITION_CHANGE", sent);
+        for (const ConditionNotification& entry : kConditionNotifications) {
+            if ((changed & entry.mask) != 0) {
+                Notify(entry.name, sent);
+            }
         }
     }
     if (mDragMode != 0 && (changed & kLeftDragging) != 0 && (now & kLeftDragging) != 0) {
