@@ -460,6 +460,14 @@ private:
     // constructed (before anyone holds it).
     int32_t AttachTo(LControl* parent);
     void Notify(const WChar* name, const RCPtr<LRefCountedObject>& param);
+    // What enabling and visibility are made of changed on some control of this thread (a
+    // parent, a layout's visible or enabled flag, a frame): a walk that carries a parent's state
+    // down the tree reads it again.
+    static void NoteTreeStateChanged();
+    // The conditions with the parent's recursive enabling and visibility given.
+    uint32_t GetConditionsUnder(bool parentEnabled, bool parentVisible) const;
+    // UpdateConditions with the conditions now, read when the tree-state count was at epoch.
+    void ChangeConditions(uint32_t now, uint32_t epoch);
     bool SetContainsFocus(LControl* child);
     bool AcceptsInputNow() const;
     void TakeFocusForPress();
