@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/ControlBase/Look.h"
@@ -312,8 +313,12 @@ void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& re
         if (!look || !(weight > 0.0f)) {
             continue;
         }
-        CAutoClip state(renderer);
-        CurrentRenderState(*renderer).opacity *= weight;
+        // A look at full weight draws with the control's opacity as it is: no state of its own.
+        std::optional<CAutoClip> state;
+        if (!(weight >= 1.0f)) {
+            state.emplace(renderer);
+            CurrentRenderState(*renderer).opacity *= weight;
+        }
         switch (phase) {
             case 0:
                 look->DrawClientArea(*renderer, region);

@@ -30,6 +30,16 @@ bool IntersectPaintRects(const RectT<double>& a, const RectT<double>& b, RectT<d
     return out.width > kEpsilon && out.height > kEpsilon;
 }
 
+// A rectangle of a region as x, y, width and height; a width or height past the 32-bit range
+// saturates.
+RectT<int32_t> RegionNodeRect(const RegionRect& node) {
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+    return {node.left, node.top,
+            static_cast<int32_t>(std::clamp(int64_t{node.right} - node.left, kLow, kHigh)),
+            static_cast<int32_t>(std::clamp(int64_t{node.bottom} - node.top, kLow, kHigh))};
+}
+
 bool IsWhole(double value) {
     return std::floor(value) == value;
 }
@@ -232,12 +242,10 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     PaintLooks(renderer, *own, lookCount, 0);
     PaintLooks(renderer, *own, lookCount, 1);
 
-    Array<RectT<int32_t>> rects;
     auto eachDirtyRect = [&](const RectRegion& dirtyRegion, auto&& paint) {
-        dirtyRegion.ForEachRect(rects);
-        for (uint32_t i = 0; i < rects.GetCount(); ++i) {
+        for (const RectRegionNode* node = dirtyRegion.GetHead(); node != nullptr; node = node->next) {
             const RenderState& current = CurrentRenderState(*renderer);
-            RectT<double> local = rects.GetAt(i).ToDouble();
+            RectT<double> local = RegionNodeRect(*node).ToDouble();
             local.x -= current.origin.x;
             local.y -= current.origin.y;
             RectT<double> dirty;

@@ -192,27 +192,39 @@ bool LLook::SetText(const WString& text) {
     return mTextBlock ? mTextBlock->SetText(text) : true;
 }
 
-std::vector<RectT<int32_t>> LLook::DirtyRects(LRenderer& renderer, const RectRegion& dirty) const {
-    const RenderState* state = CurrentState(renderer);
-    const PointT<int32_t> origin = state != nullptr ? state->origin.Round() : PointT<int32_t>{};
-    Array<RectT<int32_t>> rects;
-    if (!mPaintRegion.IsEmpty()) {
-        RectRegion region(mPaintRegion);
-        region.Offset(origin.x, origin.y);
-        region.Intersect(dirty);
-        region.Normalize();
-        region.ForEachRect(rects);
-    } else {
-        dirty.ForEachRect(rects);
+// The dirty rectangles of one drawing, in look coordinates: the region's own rectangles, read in
+// place, or those of the paint region inside it. Nothing is copied for a look without a paint
+// region, which is nearly every look.
+class LLook::DirtyRects {
+public:
+    DirtyRects(LRenderer& renderer, const RectRegion& dirty, const RectRegion& paintRegion) {
+        const RenderState* state = CurrentState(renderer);
+        mOrigin = state != nullptr ? state->origin.Round() : PointT<int32_t>{};
+        if (paintRegion.IsEmpty()) {
+            mHead = dirty.GetHead();
+            return;
+        }
+        mOwn = paintRegion;
+        mOwn.Offset(mOrigin.x, mOrigin.y);
+        mOwn.Intersect(dirty);
+        mOwn.Normalize();
+        mHead = mOwn.GetHead();
     }
-    std::vector<RectT<int32_t>> result;
-    for (uint32_t i = 0; i < rects.GetCount(); ++i) {
-        const RectT<int32_t>& r = rects.GetAt(i);
-        result.push_back(
-            {Saturate(int64_t{r.x} - origin.x), Saturate(int64_t{r.y} - origin.y), r.width, r.height});
+
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        for (const RectRegionNode* node = mHead; node != nullptr; node = node->next) {
+            visit(RectT<int32_t>{
+                Saturate(int64_t{node->left} - mOrigin.x), Saturate(int64_t{node->top} - mOrigin.y),
+                Saturate(int64_t{node->right} - node->left), Saturate(int64_t{node->bottom} - node->top)});
+        }
     }
-    return result;
-}
+
+private:
+    PointT<int32_t> mOrigin;
+    RectRegion mOwn;
+    const RectRegionNode* mHead = nullptr;
+};
 
 int32_t LLook::DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty) {
     LayOut();
@@ -221,19 +233,19 @@ int32_t LLook::DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty) 
         return S_OK;
     }
     int32_t result = S_OK;
-    const std::vector<RectT<int32_t>> rects = DirtyRects(renderer, dirty);
+    const DirtyRects rects(renderer, dirty, mPaintRegion);
     for (size_t i = 0; i < mNonClientParts.size(); ++i) {
         const RectT<double> bounds = mNonClientRects[i].ToDouble();
-        for (const RectT<int32_t>& r : rects) {
+        rects.ForEach([&](const RectT<int32_t>& r) {
             const RectT<double> clip = Intersection(bounds, r.ToDouble());
             if (!(clip.width > kTiny && clip.height > kTiny) ||
                 !Overlaps(clip, CurrentState(renderer)->clip)) {
-                continue;
+                return;
             }
             const ConstRCPtr<LVisualPart>& part = mNonClientParts[i];
             if (!part) {
                 result = S_FALSE;
-                continue;
+                return;
             }
             renderer.PushClip(bounds, clip, ConstRCPtr<LStencil>(), true);
             if (const_cast<LVisualPart*>(part.Get())
@@ -242,7 +254,7 @@ int32_t LLook::DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty) 
                 result = S_FALSE;
             }
             renderer.PopState();
-        }
+        });
     }
     return result;
 }
@@ -255,10 +267,10 @@ int32_t LLook::DrawClientArea(LRenderer& renderer, const RectRegion& dirty) {
     int32_t result = S_OK;
     const RectT<double> bounds = mClientRect.ToDouble();
     const PointT<float> size{ClampSize(mClientRect.width), ClampSize(mClientRect.height)};
-    for (const RectT<int32_t>& r : DirtyRects(renderer, dirty)) {
+    DirtyRects(renderer, dirty, mPaintRegion).ForEach([&](const RectT<int32_t>& r) {
         const RectT<double> clip = Intersection(bounds, r.ToDouble());
         if (!(clip.width > 0.0 && clip.height > 0.0) || !Overlaps(clip, CurrentState(renderer)->clip)) {
-            continue;
+            return;
         }
         renderer.PushClip(bounds, clip, mStencil, true);
         if (mClientPart && !(mImagePart && mImageOnly) && mClientPart->Draw(renderer, size) != S_OK) {
@@ -268,7 +280,7 @@ int32_t LLook::DrawClientArea(LRenderer& renderer, const RectRegion& dirty) {
             result = S_FALSE;
         }
         renderer.PopState();
-    }
+    });
     return result;
 }
 
@@ -284,10 +296,10 @@ int32_t LLook::DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const
                                  static_cast<double>(mTextBlock->GetBoxWidth()),
                                  static_cast<double>(mTextBlock->GetBoxHeight())};
     const RectT<double> whole{0.0, 0.0, static_cast<double>(mSize.x), static_cast<double>(mSize.y)};
-    for (const RectT<int32_t>& r : DirtyRects(renderer, dirty)) {
+    DirtyRects(renderer, dirty, mPaintRegion).ForEach([&](const RectT<int32_t>& r) {
         const RectT<double> clip = Intersection(textRect, r.ToDouble());
         if (!(clip.width > 0.0 && clip.height > 0.0) || !Overlaps(clip, CurrentState(renderer)->clip)) {
-            continue;
+            return;
         }
         renderer.PushClip(whole, clip, mStencil, true);
         // Text is drawn in a solid colour only: a picture or a gradient as the text colour draws
@@ -306,7 +318,7 @@ int32_t LLook::DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const
             renderer.PopState();
         }
         renderer.PopState();
-    }
+    });
     return S_OK;
 }
 

@@ -90,7 +90,7 @@ private:
     // The parts, client rectangle and text box for the current size.
     void LayOutParts() const;
     // The dirty rectangles in look coordinates (see the paint region).
-    std::vector<RectT<int32_t>> DirtyRects(LRenderer& renderer, const RectRegion& dirty) const;
+    class DirtyRects;
 
     RCPtr<LLookDescriptor> mDescriptor;
     RCPtr<LVisualPart> mTextForegroundPart;
