@@ -369,6 +369,9 @@ public:
     uint32_t GetLookCount() const;
     float GetLookWeight(int32_t index) const;
     int32_t GetCurrentLookIndex() const;
+    // The look whose pass paints the children: the one weighted look, or -1 for a control
+    // without looks. False when no look or several are weighted.
+    bool ChildrenLook(int32_t& index) const;
     int32_t SetLookWeight(int32_t index, float weight, bool exclusive);
     int32_t SetLookDescriptor(const RCPtr<LLookDescriptor>& descriptor, int32_t index);
     int32_t SetLookImage(const RCPtr<LBitmap>& bitmap, int32_t resizeType, int32_t index, uint8_t flag);

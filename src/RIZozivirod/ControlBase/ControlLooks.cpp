@@ -13,12 +13,22 @@ namespace QV {
 
 // The looks of a control, indexed like its skin's look list (an entry may be empty), and their
 // weights. The current look (the first one present with a weight) is asked for on every layout
-// and invalidation walk, so it is kept until a look or a weight changes.
+// and invalidation walk, and the look that paints the children (the only one present with a
+// weight) several times per control on every paint walk, so both are kept until a look or a
+// weight changes.
 struct LControl::LookSet {
     static constexpr int32_t kCurrentUnknown = -2;
+    static constexpr int32_t kSeveralWeighted = -3;
     RCPtrArray<LLook, 1, 0> looks;
     Array<float> weights;
     int32_t current = kCurrentUnknown;
+    // The only weighted look, -1 for none, or kSeveralWeighted.
+    int32_t sole = kCurrentUnknown;
+
+    void Forget() {
+        current = kCurrentUnknown;
+        sole = kCurrentUnknown;
+    }
 };
 
 void LControl::LookSetDeleter::operator()(LookSet* looks) const {
@@ -30,7 +40,7 @@ void LControl::RebuildLooks(const RCPtr<LControlDescriptor>& descriptor) {
         mLooks.reset(new LookSet());
     }
     mLooks->looks.SetCount(0);
-    mLooks->current = LookSet::kCurrentUnknown;
+    mLooks->Forget();
     const RCPtr<LSkinDescriptor>& skin = descriptor->GetSkin();
     if (!skin || !skin->lookList) {
         return;
@@ -133,7 +143,7 @@ int32_t LControl::AddLook(const RCPtr<LLook>& look) {
     if (mLooks->weights.GetCount() < mLooks->looks.GetCount()) {
         mLooks->weights.Add(0.0f);
     }
-    mLooks->current = LookSet::kCurrentUnknown;
+    mLooks->Forget();
     if (look) {
         look->SetSize({RoundToInt32(mFrame.width), RoundToInt32(mFrame.height)});
         if (mFont) {
@@ -163,7 +173,7 @@ int32_t LControl::SetLookWeight(int32_t index, float weight, bool exclusive) {
         }
     }
     if (changed) {
-        mLooks->current = LookSet::kCurrentUnknown;
+        mLooks->Forget();
         InvalidateRect({0, 0, mFrame.width, mFrame.height}, ClipsToParent());
     }
     return S_OK;
@@ -334,6 +344,32 @@ void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& re
                 break;
         }
     }
+}
+
+bool LControl::ChildrenLook(int32_t& index) const {
+    index = -1;
+    const uint32_t count = GetLookCount();
+    if (count == 0) {
+        return true;
+    }
+    if (mLooks->sole == LookSet::kCurrentUnknown) {
+        int32_t sole = -1;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (mLooks->looks.GetAt(i) && GetLookWeight(static_cast<int32_t>(i)) > 0.0f) {
+                if (sole >= 0) {
+                    sole = LookSet::kSeveralWeighted;
+                    break;
+                }
+                sole = static_cast<int32_t>(i);
+            }
+        }
+        mLooks->sole = sole;
+    }
+    if (mLooks->sole < 0) {
+        return false;
+    }
+    index = mLooks->sole;
+    return true;
 }
 
 ConstRCPtr<LStencil> LControl::LookStencil(int32_t lookIndex) const {

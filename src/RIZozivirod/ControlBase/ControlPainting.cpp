@@ -44,34 +44,13 @@ bool IsWhole(double value) {
     return std::floor(value) == value;
 }
 
-// The look whose pass paints the children: the one weighted look, or -1 for a control without
-// looks (its children paint through its whole area). False when no look or several are
-// weighted: the children then paint never, or once per look with that look's drawing between.
-bool ChildrenLook(const LControl& control, int32_t& index) {
-    const uint32_t count = control.GetLookCount();
-    index = -1;
-    if (count == 0) {
-        return true;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        const int32_t at = static_cast<int32_t>(i);
-        if (control.GetLook(at) != nullptr && control.GetLookWeight(at) > 0.0f) {
-            if (index >= 0) {
-                return false;
-            }
-            index = at;
-        }
-    }
-    return index >= 0;
-}
-
 // Whether painting the control leaves every pixel of its frame opaque, whatever lay under it:
 // one look at full weight and full opacity whose parts fill the whole look opaquely, on a frame
 // of whole pixels that the look matches. Anything the control draws afterwards blends onto
 // those fills.
 bool PaintsOpaque(const LControl& control) {
     int32_t index = -1;
-    if (!(control.GetOpacity() >= 1.0f) || control.GetLookCount() == 0 || !ChildrenLook(control, index) ||
+    if (!(control.GetOpacity() >= 1.0f) || control.GetLookCount() == 0 || !control.ChildrenLook(index) ||
         !(control.GetLookWeight(index) >= 1.0f)) {
         return false;
     }
@@ -137,7 +116,7 @@ void CollectCover(LControl& control, const PointT<double>& origin, const RectT<d
         return;
     }
     int32_t lookIndex = -1;
-    if (control.GetChildren().GetCount() != 0 && ChildrenLook(control, lookIndex)) {
+    if (control.GetChildren().GetCount() != 0 && control.ChildrenLook(lookIndex)) {
         CollectChildrenCover(control, lookIndex, origin, area, out);
     }
 }
@@ -222,7 +201,7 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     RectRegion uncovered;
     const RectRegion* own = &region;
     int32_t childrenLook = -1;
-    if (mChildren.GetCount() != 0 && ChildrenLook(*this, childrenLook)) {
+    if (mChildren.GetCount() != 0 && ChildrenLook(childrenLook)) {
         const RenderState& current = CurrentRenderState(*renderer);
         // Reused from control to control: each takes what it needs before its children paint.
         static thread_local std::vector<RegionRect> cover;
