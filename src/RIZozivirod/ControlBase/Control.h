@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/ControlDescriptor.h"
 #include "RIZozivirod/ControlBase/ControlParams.h"
@@ -30,6 +31,7 @@ class LNotificationCenter;
 class LRenderer;
 class LStencil;
 class RectRegion;
+struct RegionRect;
 
 // The base of every control: its place in the control tree (parent, children in creation, paint
 // and tab order, root window through the top-level control), its copy of the layout record, its
@@ -518,9 +520,11 @@ private:
     void CountSelfAsUnclipped();
     int32_t LayoutAgainstParent(RectT<double>& rect);
     // Draws every weighted look's client areas (phase 0), non-client parts (1), or label text
-    // and children (2), each at the look's weight.
+    // and children (2), each at the look's weight; client areas and non-client parts only in the
+    // uncovered rectangles when they are given.
     void PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& region, uint32_t lookCount,
-                    int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped = nullptr);
+                    int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped = nullptr,
+                    const std::vector<RegionRect>* uncovered = nullptr);
     ConstRCPtr<LStencil> LookStencil(int32_t lookIndex) const;
     void GiveLooksSize();
     void GiveLooksText();

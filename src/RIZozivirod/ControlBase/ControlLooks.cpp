@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/ControlBase/Look.h"
@@ -316,7 +318,8 @@ bool LControl::IsTextClipped() const {
 }
 
 void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& region, uint32_t lookCount,
-                          int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped) {
+                          int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped,
+                          const std::vector<RegionRect>* uncovered) {
     for (uint32_t i = 0; i < lookCount; ++i) {
         const RCPtr<LLook>& look = mLooks->looks.GetAt(i);
         const float weight = GetLookWeight(static_cast<int32_t>(i));
@@ -331,10 +334,18 @@ void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& re
         }
         switch (phase) {
             case 0:
-                look->DrawClientArea(*renderer, region);
+                if (uncovered != nullptr) {
+                    look->DrawClientArea(*renderer, std::span<const RegionRect>(*uncovered));
+                } else {
+                    look->DrawClientArea(*renderer, region);
+                }
                 break;
             case 1:
-                look->DrawNonClientParts(*renderer, region);
+                if (uncovered != nullptr) {
+                    look->DrawNonClientParts(*renderer, std::span<const RegionRect>(*uncovered));
+                } else {
+                    look->DrawNonClientParts(*renderer, region);
+                }
                 break;
             default:
                 look->DrawLabelText(*renderer, region, mTextFollowsScroll ? mScrollOffset : PointT<double>{});

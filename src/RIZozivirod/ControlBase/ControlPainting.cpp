@@ -44,6 +44,43 @@ bool IsWhole(double value) {
     return std::floor(value) == value;
 }
 
+// Removes a rectangle from a list of rectangles that do not overlap: each one it cuts gives way
+// to the parts of it outside the rectangle.
+void Subtract(std::vector<RegionRect>& rects, const RegionRect& cut) {
+    if (cut.right <= cut.left || cut.bottom <= cut.top) {
+        return;
+    }
+    const size_t count = rects.size();
+    bool cutSome = false;
+    for (size_t i = 0; i < count; ++i) {
+        RegionRect rect = rects[i];
+        if (!(rect.left < cut.right && cut.left < rect.right && rect.top < cut.bottom &&
+              cut.top < rect.bottom)) {
+            continue;
+        }
+        // The parts go to the end, past the rectangles this walk looks at.
+        if (rect.top < cut.top) {
+            rects.push_back({rect.left, rect.top, rect.right, cut.top});
+            rect.top = cut.top;
+        }
+        if (cut.bottom < rect.bottom) {
+            rects.push_back({rect.left, cut.bottom, rect.right, rect.bottom});
+            rect.bottom = cut.bottom;
+        }
+        if (rect.left < cut.left) {
+            rects.push_back({rect.left, rect.top, cut.left, rect.bottom});
+        }
+        if (cut.right < rect.right) {
+            rects.push_back({cut.right, rect.top, rect.right, rect.bottom});
+        }
+        rects[i] = {};
+        cutSome = true;
+    }
+    if (cutSome) {
+        std::erase_if(rects, [](const RegionRect& rect) { return rect.right <= rect.left; });
+    }
+}
+
 // Whether painting the control leaves every pixel of its frame opaque, whatever lay under it:
 // one look at full weight and full opacity whose parts fill the whole look opaquely, on a frame
 // of whole pixels that the look matches. Anything the control draws afterwards blends onto
@@ -198,28 +235,32 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     // Where the children paint opaquely, the looks' fills under them would be painted over:
     // the looks skip those parts of the region. The hooks and the text, drawn once per
     // rectangle, keep the whole region rather than its pieces.
-    RectRegion uncovered;
-    const RectRegion* own = &region;
+    const std::vector<RegionRect>* own = nullptr;
     int32_t childrenLook = -1;
     if (mChildren.GetCount() != 0 && ChildrenLook(childrenLook)) {
         const RenderState& current = CurrentRenderState(*renderer);
-        // Reused from control to control: each takes what it needs before its children paint.
+        // Both reused from control to control: each takes what it needs, and its looks have
+        // drawn what they skip, before its children paint.
         static thread_local std::vector<RegionRect> cover;
+        static thread_local std::vector<RegionRect> uncovered;
         cover.clear();
         CollectChildrenCover(*this, childrenLook, current.origin,
                              {current.clip.x + current.origin.x, current.clip.y + current.origin.y,
                               current.clip.width, current.clip.height},
                              cover);
         if (!cover.empty()) {
-            uncovered = region;
+            uncovered.clear();
+            for (const RectRegionNode* node = region.GetHead(); node != nullptr; node = node->next) {
+                uncovered.push_back(*node);
+            }
             for (const RegionRect& covered : cover) {
-                uncovered.SubtractRect(covered);
+                Subtract(uncovered, covered);
             }
             own = &uncovered;
         }
     }
-    PaintLooks(renderer, *own, lookCount, 0);
-    PaintLooks(renderer, *own, lookCount, 1);
+    PaintLooks(renderer, region, lookCount, 0, nullptr, own);
+    PaintLooks(renderer, region, lookCount, 1, nullptr, own);
 
     auto eachDirtyRect = [&](const RectRegion& dirtyRegion, auto&& paint) {
         for (const RectRegionNode* node = dirtyRegion.GetHead(); node != nullptr; node = node->next) {

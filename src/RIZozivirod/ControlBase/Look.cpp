@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "RIZozivirod/Renderer/Renderer.h"
 
@@ -192,18 +193,50 @@ bool LLook::SetText(const WString& text) {
     return mTextBlock ? mTextBlock->SetText(text) : true;
 }
 
-// The dirty rectangles of one drawing, in look coordinates: the region's own rectangles, read in
-// place, or those of the paint region inside it. Nothing is copied for a look without a paint
-// region, which is nearly every look.
+// The dirty rectangles of one drawing, in look coordinates: the region's or the list's own
+// rectangles, read in place, or those of the paint region inside them. Nothing is copied for a
+// look without a paint region, which is nearly every look.
 class LLook::DirtyRects {
 public:
-    DirtyRects(LRenderer& renderer, const RectRegion& dirty, const RectRegion& paintRegion) {
-        const RenderState* state = CurrentState(renderer);
-        mOrigin = state != nullptr ? state->origin.Round() : PointT<int32_t>{};
+    DirtyRects(LRenderer& renderer, const RectRegion& dirty, const RectRegion& paintRegion)
+        : mOrigin(OriginOf(renderer)) {
         if (paintRegion.IsEmpty()) {
             mHead = dirty.GetHead();
+        } else {
+            Limit(dirty, paintRegion);
+        }
+    }
+
+    DirtyRects(LRenderer& renderer, std::span<const RegionRect> dirty, const RectRegion& paintRegion)
+        : mOrigin(OriginOf(renderer)) {
+        if (paintRegion.IsEmpty()) {
+            mList = dirty;
             return;
         }
+        RectRegion region;
+        for (const RegionRect& r : dirty) {
+            region.AddRect(r.left, r.top, r.right, r.bottom);
+        }
+        Limit(region, paintRegion);
+    }
+
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        for (const RectRegionNode* node = mHead; node != nullptr; node = node->next) {
+            visit(Local(*node));
+        }
+        for (const RegionRect& r : mList) {
+            visit(Local(r));
+        }
+    }
+
+private:
+    static PointT<int32_t> OriginOf(LRenderer& renderer) {
+        const RenderState* state = CurrentState(renderer);
+        return state != nullptr ? state->origin.Round() : PointT<int32_t>{};
+    }
+
+    void Limit(const RectRegion& dirty, const RectRegion& paintRegion) {
         mOwn = paintRegion;
         mOwn.Offset(mOrigin.x, mOrigin.y);
         mOwn.Intersect(dirty);
@@ -211,29 +244,35 @@ public:
         mHead = mOwn.GetHead();
     }
 
-    template <typename Visit>
-    void ForEach(Visit&& visit) const {
-        for (const RectRegionNode* node = mHead; node != nullptr; node = node->next) {
-            visit(RectT<int32_t>{
-                Saturate(int64_t{node->left} - mOrigin.x), Saturate(int64_t{node->top} - mOrigin.y),
-                Saturate(int64_t{node->right} - node->left), Saturate(int64_t{node->bottom} - node->top)});
-        }
+    RectT<int32_t> Local(const RegionRect& r) const {
+        return {Saturate(int64_t{r.left} - mOrigin.x), Saturate(int64_t{r.top} - mOrigin.y),
+                Saturate(int64_t{r.right} - r.left), Saturate(int64_t{r.bottom} - r.top)};
     }
 
-private:
     PointT<int32_t> mOrigin;
     RectRegion mOwn;
     const RectRegionNode* mHead = nullptr;
+    std::span<const RegionRect> mList;
 };
 
 int32_t LLook::DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty) {
     LayOut();
-    const RenderState* state = CurrentState(renderer);
-    if (state == nullptr) {
+    if (CurrentState(renderer) == nullptr) {
         return S_OK;
     }
+    return DrawNonClientParts(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawNonClientParts(LRenderer& renderer, std::span<const RegionRect> dirty) {
+    LayOut();
+    if (CurrentState(renderer) == nullptr) {
+        return S_OK;
+    }
+    return DrawNonClientParts(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawNonClientParts(LRenderer& renderer, const DirtyRects& rects) {
     int32_t result = S_OK;
-    const DirtyRects rects(renderer, dirty, mPaintRegion);
     for (size_t i = 0; i < mNonClientParts.size(); ++i) {
         const RectT<double> bounds = mNonClientRects[i].ToDouble();
         rects.ForEach([&](const RectT<int32_t>& r) {
@@ -264,10 +303,22 @@ int32_t LLook::DrawClientArea(LRenderer& renderer, const RectRegion& dirty) {
     if (CurrentState(renderer) == nullptr) {
         return S_OK;
     }
+    return DrawClientArea(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawClientArea(LRenderer& renderer, std::span<const RegionRect> dirty) {
+    LayOut();
+    if (CurrentState(renderer) == nullptr) {
+        return S_OK;
+    }
+    return DrawClientArea(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawClientArea(LRenderer& renderer, const DirtyRects& rects) {
     int32_t result = S_OK;
     const RectT<double> bounds = mClientRect.ToDouble();
     const PointT<float> size{ClampSize(mClientRect.width), ClampSize(mClientRect.height)};
-    DirtyRects(renderer, dirty, mPaintRegion).ForEach([&](const RectT<int32_t>& r) {
+    rects.ForEach([&](const RectT<int32_t>& r) {
         const RectT<double> clip = Intersection(bounds, r.ToDouble());
         if (!(clip.width > 0.0 && clip.height > 0.0) || !Overlaps(clip, CurrentState(renderer)->clip)) {
             return;
