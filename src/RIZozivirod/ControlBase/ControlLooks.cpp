@@ -320,7 +320,15 @@ bool LControl::IsTextClipped() const {
 void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& region, uint32_t lookCount,
                           int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped,
                           const std::vector<RegionRect>* uncovered) {
-    for (uint32_t i = 0; i < lookCount; ++i) {
+    // Mostly one look is weighted, and it is known: the others are not looked at.
+    uint32_t first = 0;
+    uint32_t end = lookCount;
+    int32_t sole = -1;
+    if (ChildrenLook(sole) && sole >= 0 && static_cast<uint32_t>(sole) < lookCount) {
+        first = static_cast<uint32_t>(sole);
+        end = first + 1;
+    }
+    for (uint32_t i = first; i < end; ++i) {
         const RCPtr<LLook>& look = mLooks->looks.GetAt(i);
         const float weight = GetLookWeight(static_cast<int32_t>(i));
         if (!look || !(weight > 0.0f)) {
