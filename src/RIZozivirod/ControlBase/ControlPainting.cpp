@@ -132,14 +132,93 @@ void ForEachPaintedChild(LControl::ChildControlList& children, Visit&& visit) {
     }
 }
 
+// What the children of controls leave opaque, as a paint walk from the top finds it: the walk of
+// a control collects the cover of its descendants down to those that paint opaquely, and each
+// control it passes on the way keeps its own children's part of that list, so that it need not
+// walk its descendants again when it paints. Reset at the start of each walk from the top.
+class CoverMemo {
+public:
+    std::vector<RegionRect> rects;
+
+    void Start() {
+        rects.clear();
+        if (++mGeneration == 0) {
+            std::fill(mSlots.begin(), mSlots.end(), Slot{});
+            mGeneration = 1;
+        }
+    }
+
+    // Rectangles [begin, end) of the list; a control that finds no free slot is not kept.
+    void Keep(const LControl& control, size_t begin, size_t end) {
+        for (uint32_t probe = 0, at = Hash(control); probe < kProbes; ++probe, at = (at + 1) & (kSlots - 1)) {
+            Slot& slot = mSlots[at];
+            if (slot.generation != mGeneration || slot.control == &control) {
+                slot = {&control, mGeneration, static_cast<uint32_t>(begin), static_cast<uint32_t>(end)};
+                return;
+            }
+        }
+    }
+
+    bool Find(const LControl& control, size_t& begin, size_t& end) const {
+        for (uint32_t probe = 0, at = Hash(control); probe < kProbes; ++probe, at = (at + 1) & (kSlots - 1)) {
+            const Slot& slot = mSlots[at];
+            if (slot.generation == mGeneration && slot.control == &control) {
+                begin = slot.begin;
+                end = slot.end;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Slot {
+        const LControl* control = nullptr;
+        uint32_t generation = 0;
+        uint32_t begin = 0;
+        uint32_t end = 0;
+    };
+    static constexpr uint32_t kSlots = 4096;
+    static constexpr uint32_t kProbes = 8;
+
+    static uint32_t Hash(const LControl& control) {
+        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(&control) >> 4) * 0x9E3779B97F4A7C15ull >>
+                                     52) &
+               (kSlots - 1);
+    }
+
+    std::vector<Slot> mSlots = std::vector<Slot>(kSlots);
+    uint32_t mGeneration = 0;
+};
+
+CoverMemo& PaintCover() {
+    static thread_local CoverMemo memo;
+    return memo;
+}
+
+// The depth of the paint walk on this thread: a walk from the top starts a new cover list.
+thread_local int32_t tPaintDepth = 0;
+
+class CPaintDepth {
+public:
+    CPaintDepth() {
+        if (tPaintDepth++ == 0) {
+            PaintCover().Start();
+        }
+    }
+    ~CPaintDepth() { --tPaintDepth; }
+    CPaintDepth(const CPaintDepth&) = delete;
+    CPaintDepth& operator=(const CPaintDepth&) = delete;
+};
+
 void CollectChildrenCover(LControl& control, int32_t lookIndex, const PointT<double>& origin,
-                          const RectT<double>& limit, std::vector<RegionRect>& out);
+                          const RectT<double>& limit, CoverMemo& out);
 
 // Appends the rectangles (target coordinates, within limit) that painting the control, its own
 // (0, 0) at origin, leaves opaque: its whole frame when it paints opaquely, else what its
 // children leave opaque inside the clips they paint in.
 void CollectCover(LControl& control, const PointT<double>& origin, const RectT<double>& limit,
-                  std::vector<RegionRect>& out) {
+                  CoverMemo& out) {
     if (!ShownWithArea(control)) {
         return;
     }
@@ -149,12 +228,16 @@ void CollectCover(LControl& control, const PointT<double>& origin, const RectT<d
         return;
     }
     if (PaintsOpaque(control)) {
-        AddInnerPixels(area, out);
+        AddInnerPixels(area, out.rects);
         return;
     }
     int32_t lookIndex = -1;
     if (control.GetChildren().GetCount() != 0 && control.ChildrenLook(lookIndex)) {
+        // Within this limit, which is never more than the control's clip when it paints: what
+        // it takes from here is at most what it would find itself.
+        const size_t begin = out.rects.size();
         CollectChildrenCover(control, lookIndex, origin, area, out);
+        out.Keep(control, begin, out.rects.size());
     }
 }
 
@@ -162,7 +245,7 @@ void CollectCover(LControl& control, const PointT<double>& origin, const RectT<d
 // client part for the undocked and singly docked, the control's own clip for those docked on
 // both axes.
 void CollectChildrenCover(LControl& control, int32_t lookIndex, const PointT<double>& origin,
-                          const RectT<double>& limit, std::vector<RegionRect>& out) {
+                          const RectT<double>& limit, CoverMemo& out) {
     if (lookIndex >= 0 && control.GetLook(lookIndex)->GetStencil()) {
         return;
     }
@@ -206,6 +289,7 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     if (!ShownWithArea(*this)) {
         return S_OK;
     }
+    const CPaintDepth depth;
     RectT<double> r = mFrame;
     bool visible = true;
     if (!unclippedPass) {
@@ -238,23 +322,28 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     const std::vector<RegionRect>* own = nullptr;
     int32_t childrenLook = -1;
     if (mChildren.GetCount() != 0 && ChildrenLook(childrenLook)) {
-        const RenderState& current = CurrentRenderState(*renderer);
-        // Both reused from control to control: each takes what it needs, and its looks have
-        // drawn what they skip, before its children paint.
-        static thread_local std::vector<RegionRect> cover;
-        static thread_local std::vector<RegionRect> uncovered;
-        cover.clear();
-        CollectChildrenCover(*this, childrenLook, current.origin,
-                             {current.clip.x + current.origin.x, current.clip.y + current.origin.y,
-                              current.clip.width, current.clip.height},
-                             cover);
-        if (!cover.empty()) {
+        CoverMemo& cover = PaintCover();
+        size_t begin = 0;
+        size_t end = 0;
+        if (!cover.Find(*this, begin, end)) {
+            const RenderState& current = CurrentRenderState(*renderer);
+            begin = cover.rects.size();
+            CollectChildrenCover(*this, childrenLook, current.origin,
+                                 {current.clip.x + current.origin.x, current.clip.y + current.origin.y,
+                                  current.clip.width, current.clip.height},
+                                 cover);
+            end = cover.rects.size();
+        }
+        if (end > begin) {
+            // Reused from control to control: each control's looks have drawn what they skip
+            // before its children paint.
+            static thread_local std::vector<RegionRect> uncovered;
             uncovered.clear();
             for (const RectRegionNode* node = region.GetHead(); node != nullptr; node = node->next) {
                 uncovered.push_back(*node);
             }
-            for (const RegionRect& covered : cover) {
-                Subtract(uncovered, covered);
+            for (size_t i = begin; i < end; ++i) {
+                Subtract(uncovered, cover.rects[i]);
             }
             own = &uncovered;
         }
