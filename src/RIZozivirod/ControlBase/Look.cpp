@@ -29,6 +29,12 @@ RectT<double> Intersection(const RectT<double>& a, const RectT<double>& b) {
     return {left, top, right - left, bottom - top};
 }
 
+// Whether two rectangles lie wholly beside one another (touching edges included).
+bool Apart(const RectT<int32_t>& a, const RectT<int32_t>& b) {
+    return int64_t{a.x} >= int64_t{b.x} + b.width || int64_t{b.x} >= int64_t{a.x} + a.width ||
+           int64_t{a.y} >= int64_t{b.y} + b.height || int64_t{b.y} >= int64_t{a.y} + a.height;
+}
+
 bool Overlaps(const RectT<double>& a, const RectT<double>& b) {
     const RectT<double> both = Intersection(a, b);
     return both.width > 0.0 && both.height > 0.0;
@@ -274,8 +280,14 @@ int32_t LLook::DrawNonClientParts(LRenderer& renderer, std::span<const RegionRec
 int32_t LLook::DrawNonClientParts(LRenderer& renderer, const DirtyRects& rects) {
     int32_t result = S_OK;
     for (size_t i = 0; i < mNonClientParts.size(); ++i) {
-        const RectT<double> bounds = mNonClientRects[i].ToDouble();
+        const RectT<int32_t>& placed = mNonClientRects[i];
+        const RectT<double> bounds = placed.ToDouble();
         rects.ForEach([&](const RectT<int32_t>& r) {
+            // Most dirty rectangles lie beside a border part: passed over before any arithmetic
+            // in doubles.
+            if (Apart(placed, r)) {
+                return;
+            }
             const RectT<double> clip = Intersection(bounds, r.ToDouble());
             if (!(clip.width > kTiny && clip.height > kTiny) ||
                 !Overlaps(clip, CurrentState(renderer)->clip)) {
