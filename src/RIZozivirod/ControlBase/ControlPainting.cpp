@@ -377,7 +377,8 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     }
     eachDirtyRect(region, [&] { PaintOverlay(renderer); });
 
-    for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+    // Without an unclipped descendant, no child is unclipped either.
+    for (uint32_t i = 0; mUnclippedDescendantCount > 0 && i < mChildren.GetCount(); ++i) {
         const RCPtr<LControl>& child = mChildren.GetAt(i, kOrderPaint);
         if (!child->ClipsToParent() && ShownWithArea(*child)) {
             unclipped.Add(child);
