@@ -372,7 +372,9 @@ public:
     float GetLookWeight(int32_t index) const;
     int32_t GetCurrentLookIndex() const;
     // The look whose pass paints the children: the one weighted look, or -1 for a control
-    // without looks. False when no look or several are weighted.
+    // without looks (its children paint through its whole area). False when no look or several
+    // are weighted: the children then paint never, or once per look with that look's drawing
+    // between.
     bool ChildrenLook(int32_t& index) const;
     int32_t SetLookWeight(int32_t index, float weight, bool exclusive);
     int32_t SetLookDescriptor(const RCPtr<LLookDescriptor>& descriptor, int32_t index);
