@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/ControlDescriptor.h"
 #include "RIZozivirod/ControlBase/ControlParams.h"
@@ -30,6 +31,7 @@ class LNotificationCenter;
 class LRenderer;
 class LStencil;
 class RectRegion;
+struct RegionRect;
 
 // The base of every control: its place in the control tree (parent, children in creation, paint
 // and tab order, root window through the top-level control), its copy of the layout record, its
@@ -369,6 +371,11 @@ public:
     uint32_t GetLookCount() const;
     float GetLookWeight(int32_t index) const;
     int32_t GetCurrentLookIndex() const;
+    // The look whose pass paints the children: the one weighted look, or -1 for a control
+    // without looks (its children paint through its whole area). False when no look or several
+    // are weighted: the children then paint never, or once per look with that look's drawing
+    // between.
+    bool ChildrenLook(int32_t& index) const;
     int32_t SetLookWeight(int32_t index, float weight, bool exclusive);
     int32_t SetLookDescriptor(const RCPtr<LLookDescriptor>& descriptor, int32_t index);
     int32_t SetLookImage(const RCPtr<LBitmap>& bitmap, int32_t resizeType, int32_t index, uint8_t flag);
@@ -523,9 +530,11 @@ private:
     void CountSelfAsUnclipped();
     int32_t LayoutAgainstParent(RectT<double>& rect);
     // Draws every weighted look's client areas (phase 0), non-client parts (1), or label text
-    // and children (2), each at the look's weight.
+    // and children (2), each at the look's weight; client areas and non-client parts only in the
+    // uncovered rectangles when they are given.
     void PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& region, uint32_t lookCount,
-                    int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped = nullptr);
+                    int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped = nullptr,
+                    const std::vector<RegionRect>* uncovered = nullptr);
     ConstRCPtr<LStencil> LookStencil(int32_t lookIndex) const;
     void GiveLooksSize();
     void GiveLooksText();

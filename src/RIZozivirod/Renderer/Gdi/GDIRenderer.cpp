@@ -106,7 +106,7 @@ cairo_t* LGDIRenderer::Graphics() {
     cairo_t* context = CurrentContext();
     if (context != nullptr && mClipPending) {
         mClipPending = false;
-        PutClip(context, mPendingClip);
+        PutClip(context, ToDeviceClip(mPendingClipRect, mPendingClipOrigin));
     }
     if (context != nullptr && mOriginPending) {
         mOriginPending = false;
@@ -410,7 +410,7 @@ bool LGDIRenderer::FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& co
     if (!mClipPending && mClipContext != context) {
         return false;
     }
-    const DeviceClip& clip = mClipPending ? mPendingClip : mAppliedClip;
+    const DeviceClip clip = mClipPending ? ToDeviceClip(mPendingClipRect, mPendingClipOrigin) : mAppliedClip;
     const PointT<double>& origin = mCurrentTarget->GetState().origin;
     auto whole = [](double value) { return std::floor(value) == value; };
     if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
@@ -501,17 +501,19 @@ int32_t LGDIRenderer::SetClipRect(const RectT<double>& clip) {
     if (CurrentContext() == nullptr) {
         return S_OK;
     }
-    // Given in the coordinates current at the call; kept in device space, so later moves of
+    // Given in the coordinates current at the call; kept with that origin, so later moves of
     // the origin leave it where it is. The next drawing puts it on the context.
-    mPendingClip = ToDeviceClip(clip, mCurrentTarget->GetState().origin);
+    mPendingClipRect = clip;
+    mPendingClipOrigin = mCurrentTarget->GetState().origin;
     mClipPending = true;
     return S_OK;
 }
 
 int32_t LGDIRenderer::Translate(const PointT<double>& delta) {
     LRenderer::Translate(delta);
-    // Like the clip, the origin reaches the context with the next drawing.
-    if (CurrentContext() != nullptr) {
+    // Like the clip, the origin reaches the context with the next drawing; a move by nothing
+    // leaves the context's matrix as it is.
+    if ((delta.x != 0.0 || delta.y != 0.0) && CurrentContext() != nullptr) {
         mOriginPending = true;
     }
     return S_OK;

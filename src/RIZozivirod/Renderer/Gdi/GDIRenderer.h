@@ -191,8 +191,11 @@ private:
     float mDpiScale = 1.0f;
     int32_t mScreenDpi = 96;
     RCPtr<LGDIRenderContextInfo> mCurrentTarget;
-    // The clip set last for the current target, not yet on its context.
-    DeviceClip mPendingClip;
+    // The clip set last for the current target, not yet on its context, with the origin current
+    // when it was set: brought to device space only when drawing needs it, since most clips
+    // are replaced before anything is drawn in them.
+    RectT<double> mPendingClipRect;
+    PointT<double> mPendingClipOrigin;
     bool mClipPending = false;
     // The current target's origin moved since its context's matrix was last set.
     bool mOriginPending = false;
