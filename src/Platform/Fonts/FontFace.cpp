@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -202,6 +203,7 @@ std::shared_ptr<FontFace> FontFace::Load(const std::string& file, int index, std
     face->mFilePath = file;
     face->mFace = ftFace;
     face->mCairoFace = cairoFace;
+    face->mCoverageGlyphs = FT_IS_SCALABLE(ftFace) && !FT_HAS_COLOR(ftFace);
 
     FontDesignMetrics& m = face->mMetrics;
     m.unitsPerEm = ftFace->units_per_EM;
@@ -236,8 +238,8 @@ std::shared_ptr<FontFace> FontFace::Load(const std::string& file, int index, std
 }
 
 FontFace::~FontFace() {
-    for (auto& [size, font] : mScaledFonts) {
-        cairo_scaled_font_destroy(font);
+    for (auto& [ppem, size] : mSizes) {
+        cairo_scaled_font_destroy(size.font);
     }
     // The FreeType face goes with the Cairo face's last reference.
     cairo_font_face_destroy(mCairoFace);
@@ -275,16 +277,16 @@ double FontFace::MeasureAdvance(std::u16string_view text, double pixelsPerEm) {
     return static_cast<double>(units) * pixelsPerEm / mMetrics.unitsPerEm;
 }
 
-cairo_scaled_font_t* FontFace::ScaledFont(double pixelsPerEm) {
-    if (auto found = mScaledFonts.find(pixelsPerEm); found != mScaledFonts.end()) {
+FontFace::Size& FontFace::SizeOf(double pixelsPerEm) {
+    if (auto found = mSizes.find(pixelsPerEm); found != mSizes.end()) {
         return found->second;
     }
     // Sizes in use are few; a face that has seen many lets its older ones go.
-    if (mScaledFonts.size() >= 32) {
-        for (auto& [size, font] : mScaledFonts) {
-            cairo_scaled_font_destroy(font);
+    if (mSizes.size() >= 32) {
+        for (auto& [ppem, size] : mSizes) {
+            cairo_scaled_font_destroy(size.font);
         }
-        mScaledFonts.clear();
+        mSizes.clear();
     }
     cairo_matrix_t fontMatrix;
     cairo_matrix_init_scale(&fontMatrix, pixelsPerEm, pixelsPerEm);
@@ -296,8 +298,9 @@ cairo_scaled_font_t* FontFace::ScaledFont(double pixelsPerEm) {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_scaled_font_t* font = cairo_scaled_font_create(mCairoFace, &fontMatrix, &identity, options);
     cairo_font_options_destroy(options);
-    mScaledFonts.emplace(pixelsPerEm, font);
-    return font;
+    Size& size = mSizes[pixelsPerEm];
+    size.font = font;
+    return size;
 }
 
 void FontFace::Draw(cairo_t* context, std::u16string_view text, double pixelsPerEm, double x,
@@ -332,6 +335,287 @@ void FontFace::Draw(cairo_t* context, std::u16string_view text, double pixelsPer
     if (width > 0 && (style & kFontStyleStrikeout) != 0) {
         line(mMetrics.strikeoutPosition, mMetrics.strikeoutThickness);
     }
+}
+
+namespace {
+
+// pixman's product of two 8-bit fractions, rounded: (x * a + 128) * 257 / 65536.
+inline uint32_t MultiplyFraction(uint32_t x, uint32_t a) {
+    const uint32_t t = x * a + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// A component of 1/255 steps as Cairo's solid source holds it: premultiplied in 16 bits from
+// the doubles it was given, then the upper 8 bits.
+inline uint32_t CairoComponent(double component, double alpha) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(component * alpha * 65535.0 + 0.5)) >> 8;
+}
+
+// The solid source pixel (premultiplied ARGB32) Cairo composites for a straight 0xAARRGGBB
+// colour handed to it as components / 255.
+uint32_t CairoSolidPixel(uint32_t argb) {
+    const double alpha = (argb >> 24) / 255.0;
+    return (CairoComponent(alpha, 1.0) << 24) | (CairoComponent(((argb >> 16) & 0xFF) / 255.0, alpha) << 16) |
+           (CairoComponent(((argb >> 8) & 0xFF) / 255.0, alpha) << 8) |
+           CairoComponent((argb & 0xFF) / 255.0, alpha);
+}
+
+// pixman's OVER of a solid premultiplied source through a coverage value onto a pixel.
+inline uint32_t SolidOver(uint32_t source, uint32_t coverage, uint32_t pixel) {
+    uint32_t masked[4];
+    for (int shift = 0, i = 0; i < 4; ++i, shift += 8) {
+        masked[i] = MultiplyFraction((source >> shift) & 0xFF, coverage);
+    }
+    const uint32_t keep = 255 - masked[3];
+    uint32_t result = 0;
+    for (int shift = 0, i = 0; i < 4; ++i, shift += 8) {
+        const uint32_t sum = MultiplyFraction((pixel >> shift) & 0xFF, keep) + masked[i];
+        result |= std::min<uint32_t>(sum, 255) << shift;
+    }
+    return result;
+}
+
+// A length in Cairo's 24.8 fixed point, rounded to the nearest (ties to even) as Cairo converts.
+inline int32_t FixedFromDouble(double value) {
+    return static_cast<int32_t>(std::nearbyint(value * 256.0));
+}
+
+// Glyph positions that Cairo's 16.16 and int arithmetic hold with room to spare.
+constexpr double kPositionLimit = 4194304.0;  // 2^22
+// Sizes whose masks are worth keeping; larger text goes through Cairo.
+constexpr double kLargestMaskedSize = 256.0;
+
+}  // namespace
+
+FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t glyph) {
+    GlyphMask mask;
+    cairo_glyph_t at{glyph, 0.0, 0.0};
+    cairo_text_extents_t ink;
+    cairo_scaled_font_glyph_extents(font, &at, 1, &ink);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+        return mask;
+    }
+    // The ink box rounded out to whole pixels, with a margin that shows any coverage beyond it.
+    const double inkLeft = std::floor(ink.x_bearing);
+    const double inkTop = std::floor(ink.y_bearing);
+    const double inkRight = std::ceil(ink.x_bearing + ink.width);
+    const double inkBottom = std::ceil(ink.y_bearing + ink.height);
+    if (!(inkRight - inkLeft < 4096.0) || !(inkBottom - inkTop < 4096.0)) {
+        return mask;
+    }
+    constexpr int32_t kMargin = 4;
+    const int32_t width = static_cast<int32_t>(inkRight - inkLeft) + 2 * kMargin;
+    const int32_t height = static_cast<int32_t>(inkBottom - inkTop) + 2 * kMargin;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_scaled_font(context, font);
+    cairo_set_source_rgb(context, 1.0, 1.0, 1.0);
+    at.x = kMargin - inkLeft;
+    at.y = kMargin - inkTop;
+    cairo_show_glyphs(context, &at, 1);
+    const bool drawn = cairo_status(context) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(context);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int32_t left = width;
+    int32_t top = height;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    // White through the mask: coverage a gives a grey (a, a, a, a); anything else has colour.
+    bool plain = drawn && data != nullptr;
+    for (int32_t y = 0; plain && y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = row[x];
+            if (pixel == 0) {
+                continue;
+            }
+            const uint32_t a = pixel >> 24;
+            if (pixel != (a << 24 | a << 16 | a << 8 | a)) {
+                plain = false;
+                break;
+            }
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (plain && left < right) {
+        // Coverage outside the ink box would be cut where Cairo composites a run of glyphs
+        // through one mask of their ink boxes.
+        plain = left >= kMargin && top >= kMargin && right <= width - kMargin && bottom <= height - kMargin;
+        mask.left = left - static_cast<int32_t>(at.x);
+        mask.top = top - static_cast<int32_t>(at.y);
+        mask.width = right - left;
+        mask.height = bottom - top;
+        mask.coverage.resize(static_cast<size_t>(mask.width) * mask.height);
+        for (int32_t y = 0; y < mask.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(top + y) * stride) + left;
+            for (int32_t x = 0; x < mask.width; ++x) {
+                mask.coverage[static_cast<size_t>(y) * mask.width + x] = static_cast<uint8_t>(row[x] >> 24);
+            }
+        }
+    }
+    mask.plain = plain;
+    mask.inkLeft = FixedFromDouble(ink.x_bearing);
+    mask.inkTop = FixedFromDouble(ink.y_bearing);
+    mask.inkRight = FixedFromDouble(ink.x_bearing + ink.width);
+    mask.inkBottom = FixedFromDouble(ink.y_bearing + ink.height);
+    cairo_surface_destroy(surface);
+    return mask;
+}
+
+bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text, double pixelsPerEm, double x,
+                            double baselineY, int32_t style, uint32_t argb, PixelBox& written) {
+    written = PixelBox{};
+    if (!(pixelsPerEm > 0)) {
+        return true;
+    }
+    if ((style & (kFontStyleUnderline | kFontStyleStrikeout)) != 0 || !mCoverageGlyphs ||
+        pixelsPerEm > kLargestMaskedSize) {
+        return false;
+    }
+    Size& size = SizeOf(pixelsPerEm);
+    if (cairo_scaled_font_status(size.font) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    // The glyphs where Draw puts them, moved to the pixels' coordinates as Cairo's matrix
+    // moves them, each at the whole pixel Cairo rounds its position to (halves upward).
+    const double scale = pixelsPerEm / mMetrics.unitsPerEm;
+    const double y = baselineY + target.originY;
+    if (!(std::fabs(y) < kPositionLimit)) {
+        return false;
+    }
+    const int32_t row = static_cast<int32_t>(std::floor(y + 0.5));
+    // Cairo leaves out glyphs placed ten ems or more beyond the surface; they count for nothing,
+    // not even for whether the glyphs overlap.
+    const double reach = 10.0 * pixelsPerEm;
+    if (!(y >= -reach && y <= target.height + reach)) {
+        return true;
+    }
+    mPlaced.clear();
+    PixelBox box{target.right, target.bottom, target.left, target.top};
+    bool fits = true;
+    // Cairo composites the glyphs one by one unless a glyph's ink box meets the box around
+    // those before it; then it sums their coverage into one mask first.
+    bool overlap = false;
+    int64_t inkLeft = INT64_MAX;
+    int64_t inkTop = INT64_MAX;
+    int64_t inkRight = INT64_MIN;
+    int64_t inkBottom = INT64_MIN;
+    int64_t pen = 0;
+    ForEachCodePoint(text, [&](char32_t character) {
+        const Glyph& glyph = GlyphOf(character);
+        const double at = x + static_cast<double>(pen) * scale + target.originX;
+        pen += glyph.advance;
+        if (!fits || !(std::fabs(at) < kPositionLimit)) {
+            fits = false;
+            return;
+        }
+        if (!(at >= -reach && at <= target.width + reach)) {
+            return;
+        }
+        auto found = size.masks.find(glyph.index);
+        if (found == size.masks.end()) {
+            found = size.masks.emplace(glyph.index, RenderMask(size.font, glyph.index)).first;
+        }
+        const GlyphMask& mask = found->second;
+        if (!mask.plain) {
+            fits = false;
+            return;
+        }
+        const int32_t column = static_cast<int32_t>(std::floor(at + 0.5));
+        const int64_t x1 = int64_t{column} * 256 + mask.inkLeft;
+        const int64_t x2 = int64_t{column} * 256 + mask.inkRight;
+        const int64_t y1 = int64_t{row} * 256 + mask.inkTop;
+        const int64_t y2 = int64_t{row} * 256 + mask.inkBottom;
+        if (!overlap && x1 != x2 && y1 != y2) {
+            overlap = x2 > inkLeft && x1 < inkRight && y2 > inkTop && y1 < inkBottom;
+        }
+        inkLeft = std::min(inkLeft, x1);
+        inkTop = std::min(inkTop, y1);
+        inkRight = std::max(inkRight, x2);
+        inkBottom = std::max(inkBottom, y2);
+        if (mask.coverage.empty()) {
+            return;
+        }
+        const int32_t left = column + mask.left;
+        const int32_t top = row + mask.top;
+        const int32_t clippedLeft = std::max(left, target.left);
+        const int32_t clippedTop = std::max(top, target.top);
+        const int32_t clippedRight = std::min(left + mask.width, target.right);
+        const int32_t clippedBottom = std::min(top + mask.height, target.bottom);
+        if (clippedLeft >= clippedRight || clippedTop >= clippedBottom) {
+            return;
+        }
+        mPlaced.push_back({&mask, left, top});
+        box.left = std::min(box.left, clippedLeft);
+        box.top = std::min(box.top, clippedTop);
+        box.right = std::max(box.right, clippedRight);
+        box.bottom = std::max(box.bottom, clippedBottom);
+    });
+    if (!fits) {
+        return false;
+    }
+    if (mPlaced.empty()) {
+        return true;
+    }
+    const uint32_t source = CairoSolidPixel(argb);
+    const bool opaque = (source >> 24) == 0xFF;
+    // Composites coverage (`coverageStride` bytes a row, its first byte at (fromX, fromY)) over
+    // the pixels of the rectangle.
+    auto composite = [&](const uint8_t* coverage, int32_t coverageStride, int32_t fromX, int32_t fromY,
+                         int32_t toX, int32_t toY) {
+        for (int32_t py = fromY; py < toY; ++py, coverage += coverageStride) {
+            auto* pixels =
+                reinterpret_cast<uint32_t*>(target.data + static_cast<ptrdiff_t>(py) * target.stride);
+            for (int32_t px = fromX; px < toX; ++px) {
+                const uint32_t c = coverage[px - fromX];
+                if (c == 0) {
+                    continue;
+                }
+                pixels[px] = c == 0xFF && opaque ? source : SolidOver(source, c, pixels[px]);
+            }
+        }
+    };
+    if (!overlap) {
+        for (const Placed& placed : mPlaced) {
+            const GlyphMask& mask = *placed.mask;
+            const int32_t fromX = std::max(placed.x, box.left);
+            const int32_t toX = std::min(placed.x + mask.width, box.right);
+            const int32_t fromY = std::max(placed.y, box.top);
+            const int32_t toY = std::min(placed.y + mask.height, box.bottom);
+            composite(&mask.coverage[static_cast<size_t>(fromY - placed.y) * mask.width + (fromX - placed.x)],
+                      mask.width, fromX, fromY, toX, toY);
+        }
+        written = box;
+        return true;
+    }
+    // Overlapping glyphs add their coverage (saturating) before it is composited once.
+    const int32_t boxWidth = box.right - box.left;
+    const int32_t boxHeight = box.bottom - box.top;
+    mCoverage.assign(static_cast<size_t>(boxWidth) * boxHeight, 0);
+    for (const Placed& placed : mPlaced) {
+        const GlyphMask& mask = *placed.mask;
+        const int32_t fromX = std::max(placed.x, box.left);
+        const int32_t toX = std::min(placed.x + mask.width, box.right);
+        const int32_t fromY = std::max(placed.y, box.top);
+        const int32_t toY = std::min(placed.y + mask.height, box.bottom);
+        for (int32_t py = fromY; py < toY; ++py) {
+            const uint8_t* from =
+                &mask.coverage[static_cast<size_t>(py - placed.y) * mask.width + (fromX - placed.x)];
+            uint8_t* to = &mCoverage[static_cast<size_t>(py - box.top) * boxWidth + (fromX - box.left)];
+            for (int32_t px = fromX; px < toX; ++px, ++from, ++to) {
+                *to = static_cast<uint8_t>(std::min(*to + *from, 255));
+            }
+        }
+    }
+    composite(mCoverage.data(), boxWidth, box.left, box.top, box.right, box.bottom);
+    written = box;
+    return true;
 }
 
 }  // namespace Platform
