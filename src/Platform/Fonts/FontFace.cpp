@@ -395,7 +395,8 @@ FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t gly
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
         return mask;
     }
-    // The ink box rounded out to whole pixels, with a margin that shows any coverage beyond it.
+    // The ink box rounded out to whole pixels, in a picture with room around it: hinting and
+    // slanting let coverage reach past the ink box.
     const double inkLeft = std::floor(ink.x_bearing);
     const double inkTop = std::floor(ink.y_bearing);
     const double inkRight = std::ceil(ink.x_bearing + ink.width);
@@ -403,7 +404,7 @@ FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t gly
     if (!(inkRight - inkLeft < 4096.0) || !(inkBottom - inkTop < 4096.0)) {
         return mask;
     }
-    constexpr int32_t kMargin = 4;
+    const int32_t kMargin = 4 + static_cast<int32_t>(inkBottom - inkTop) / 2;
     const int32_t width = static_cast<int32_t>(inkRight - inkLeft) + 2 * kMargin;
     const int32_t height = static_cast<int32_t>(inkBottom - inkTop) + 2 * kMargin;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -443,9 +444,8 @@ FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t gly
         }
     }
     if (plain && left < right) {
-        // Coverage outside the ink box would be cut where Cairo composites a run of glyphs
-        // through one mask of their ink boxes.
-        plain = left >= kMargin && top >= kMargin && right <= width - kMargin && bottom <= height - kMargin;
+        // Coverage at the picture's edge may go on past it: such a glyph is left to Cairo.
+        plain = left > 0 && top > 0 && right < width && bottom < height;
         mask.left = left - static_cast<int32_t>(at.x);
         mask.top = top - static_cast<int32_t>(at.y);
         mask.width = right - left;
@@ -497,7 +497,6 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
         return true;
     }
     mPlaced.clear();
-    PixelBox box{target.right, target.bottom, target.left, target.top};
     bool fits = true;
     // Cairo composites the glyphs one by one unless a glyph's ink box meets the box around
     // those before it; then it sums their coverage into one mask first.
@@ -544,23 +543,50 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
         }
         const int32_t left = column + mask.left;
         const int32_t top = row + mask.top;
-        const int32_t clippedLeft = std::max(left, target.left);
-        const int32_t clippedTop = std::max(top, target.top);
-        const int32_t clippedRight = std::min(left + mask.width, target.right);
-        const int32_t clippedBottom = std::min(top + mask.height, target.bottom);
-        if (clippedLeft >= clippedRight || clippedTop >= clippedBottom) {
+        if (left + mask.width <= 0 || left >= target.width || top + mask.height <= 0 ||
+            top >= target.height) {
             return;
         }
         mPlaced.push_back({&mask, left, top});
-        box.left = std::min(box.left, clippedLeft);
-        box.top = std::min(box.top, clippedTop);
-        box.right = std::max(box.right, clippedRight);
-        box.bottom = std::max(box.bottom, clippedBottom);
     });
     if (!fits) {
         return false;
     }
     if (mPlaced.empty()) {
+        return true;
+    }
+    // Where Cairo lets coverage through. A glyph's coverage may reach a pixel past the ink box
+    // Cairo measures it by. Cairo cuts it at the glyphs' ink box (rounded out) where it sums
+    // the coverage first or where that box reaches past the clip; otherwise it composites each
+    // glyph whole, past its clip too where the coverage reaches out of it, which is left to
+    // Cairo.
+    PixelBox clip{target.left, target.top, target.right, target.bottom};
+    auto floorPixel = [](int64_t fixed) { return static_cast<int32_t>(fixed >> 8); };
+    auto ceilPixel = [](int64_t fixed) { return static_cast<int32_t>(-((-fixed) >> 8)); };
+    const PixelBox ink{floorPixel(inkLeft), floorPixel(inkTop), ceilPixel(inkRight), ceilPixel(inkBottom)};
+    if (overlap || ink.left < clip.left || ink.top < clip.top || ink.right > clip.right ||
+        ink.bottom > clip.bottom) {
+        clip.left = std::max(clip.left, ink.left);
+        clip.top = std::max(clip.top, ink.top);
+        clip.right = std::min(clip.right, ink.right);
+        clip.bottom = std::min(clip.bottom, ink.bottom);
+    } else {
+        for (const Placed& placed : mPlaced) {
+            if (std::max(placed.x, 0) < clip.left || std::max(placed.y, 0) < clip.top ||
+                std::min(placed.x + placed.mask->width, target.width) > clip.right ||
+                std::min(placed.y + placed.mask->height, target.height) > clip.bottom) {
+                return false;
+            }
+        }
+    }
+    PixelBox box{clip.right, clip.bottom, clip.left, clip.top};
+    for (const Placed& placed : mPlaced) {
+        box.left = std::min(box.left, std::max(placed.x, clip.left));
+        box.top = std::min(box.top, std::max(placed.y, clip.top));
+        box.right = std::max(box.right, std::min(placed.x + placed.mask->width, clip.right));
+        box.bottom = std::max(box.bottom, std::min(placed.y + placed.mask->height, clip.bottom));
+    }
+    if (box.left >= box.right || box.top >= box.bottom) {
         return true;
     }
     const uint32_t source = CairoSolidPixel(argb);
@@ -588,6 +614,9 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
             const int32_t toX = std::min(placed.x + mask.width, box.right);
             const int32_t fromY = std::max(placed.y, box.top);
             const int32_t toY = std::min(placed.y + mask.height, box.bottom);
+            if (fromX >= toX || fromY >= toY) {
+                continue;
+            }
             composite(&mask.coverage[static_cast<size_t>(fromY - placed.y) * mask.width + (fromX - placed.x)],
                       mask.width, fromX, fromY, toX, toY);
         }
@@ -604,6 +633,9 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
         const int32_t toX = std::min(placed.x + mask.width, box.right);
         const int32_t fromY = std::max(placed.y, box.top);
         const int32_t toY = std::min(placed.y + mask.height, box.bottom);
+        if (fromX >= toX || fromY >= toY) {
+            continue;
+        }
         for (int32_t py = fromY; py < toY; ++py) {
             const uint8_t* from =
                 &mask.coverage[static_cast<size_t>(py - placed.y) * mask.width + (fromX - placed.x)];

@@ -118,8 +118,9 @@ private:
     };
     // A glyph's coverage as Cairo composites it at a whole-pixel position: `width` x `height`
     // bytes, the first at (left, top) from the glyph's rounded position. Not `plain` when the
-    // glyph has colour or could reach past the ink box Cairo clips a run of glyphs to. The ink
-    // box is kept as Cairo holds it, in 1/256 pixel from the rounded position.
+    // glyph has colour or its coverage could not be had whole. The ink box Cairo measures the
+    // glyph by (which the coverage may reach past) is kept as Cairo holds it, in 1/256 pixel
+    // from the rounded position.
     struct GlyphMask {
         bool plain = false;
         int32_t left = 0;

@@ -189,6 +189,7 @@ TEST_F(FontFaceTest, PixelsDrawnDirectlyAreCairosPixels) {
         double x, baseline;
         int32_t originX, originY;
         int32_t left, top, right, bottom;  // the clip in pixels
+        bool cairoMayDraw = false;
     };
     const Placement placements[] = {
         {"whole pixels", 4, 30, 0, 0, 0, 0, kWidth, kHeight},
@@ -201,8 +202,11 @@ TEST_F(FontFaceTest, PixelsDrawnDirectlyAreCairosPixels) {
         {"past the left and bottom", -9.4, 40, 0, 0, 0, 0, kWidth, kHeight},
         {"past the top and right", 120.3, 6, 0, 0, 0, 0, kWidth, kHeight},
         {"clip outside the ink", 4, 30, 0, 0, 140, 0, kWidth, 3},
+        // Hinting lifts the top of "r" at 12 pixels a row above the ink box Cairo measures.
+        {"clip on the ink box's edge", 5, 20, 0, 0, 0, 13, kWidth, kHeight, true},
     };
-    const char16_t* texts[] = {u"Cutoff 64 Hz", u"Ré ïñ àç Ŵ", u"\u4E2D\u0378?", u"fiAVWA.jj//"};
+    const char16_t* texts[] = {u"Cutoff 64 Hz", u"Ré ïñ àç Ŵ", u"\u4E2D\u0378?", u"fiAVWA.jj//",
+                               u"Parameter rrf Ry", u"rum"};
     const double sizes[] = {12.0, 9.0 * 96 / 72, 21.5};
     const int32_t styles[] = {0, kFontStyleBold, kFontStyleItalic};
     const uint32_t colours[] = {0xFFE0E0E0, 0xFF000000, 0xFF2080FF, 0x80FF4020, 0x0F10F0C0, 0x00FFFFFF};
@@ -260,10 +264,9 @@ TEST_F(FontFaceTest, PixelsDrawnDirectlyAreCairosPixels) {
                     }
                     SCOPED_TRACE(testing::Message() << p.what << ", size " << size << ", style " << style
                                                     << ", colour " << std::hex << colour);
-                    // Slanted by synthesis, glyphs reach past the ink box Cairo measures them by,
-                    // and Cairo cuts them there or not depending on their neighbours: those are
-                    // Cairo's to draw, and nothing is written.
-                    EXPECT_TRUE(direct || style == kFontStyleItalic);
+                    // Coverage that Cairo would let out of the clip is Cairo's to draw, and then
+                    // nothing is written.
+                    EXPECT_TRUE(direct || p.cairoMayDraw);
                     if (direct) {
                         EXPECT_EQ(differing, 0);
                     }
