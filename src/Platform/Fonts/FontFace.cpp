@@ -8,10 +8,16 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace Platform {
@@ -278,7 +284,12 @@ double FontFace::MeasureAdvance(std::u16string_view text, double pixelsPerEm) {
 }
 
 FontFace::Size& FontFace::SizeOf(double pixelsPerEm) {
+    if (mLastSize != nullptr && mLastPixelsPerEm == pixelsPerEm) {
+        return *mLastSize;
+    }
     if (auto found = mSizes.find(pixelsPerEm); found != mSizes.end()) {
+        mLastSize = &found->second;
+        mLastPixelsPerEm = pixelsPerEm;
         return found->second;
     }
     // Sizes in use are few; a face that has seen many lets its older ones go.
@@ -287,6 +298,7 @@ FontFace::Size& FontFace::SizeOf(double pixelsPerEm) {
             cairo_scaled_font_destroy(size.font);
         }
         mSizes.clear();
+        mLastSize = nullptr;
     }
     cairo_matrix_t fontMatrix;
     cairo_matrix_init_scale(&fontMatrix, pixelsPerEm, pixelsPerEm);
@@ -300,6 +312,8 @@ FontFace::Size& FontFace::SizeOf(double pixelsPerEm) {
     cairo_font_options_destroy(options);
     Size& size = mSizes[pixelsPerEm];
     size.font = font;
+    mLastSize = &size;
+    mLastPixelsPerEm = pixelsPerEm;
     return size;
 }
 
@@ -339,10 +353,23 @@ void FontFace::Draw(cairo_t* context, std::u16string_view text, double pixelsPer
 
 namespace {
 
-// pixman's product of two 8-bit fractions, rounded: (x * a + 128) * 257 / 65536.
-inline uint32_t MultiplyFraction(uint32_t x, uint32_t a) {
-    const uint32_t t = x * a + 0x80;
-    return (t + (t >> 8)) >> 8;
+// pixman's product of the four 8-bit fractions of a pixel with one more, rounded: per channel
+// (x * a + 128) * 257 / 65536, two channels at a time.
+inline uint32_t MultiplyPixel(uint32_t pixel, uint32_t a) {
+    uint32_t rb = (pixel & 0x00FF00FF) * a + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    uint32_t ag = ((pixel >> 8) & 0x00FF00FF) * a + 0x00800080;
+    ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// pixman's channel-wise sum of two pixels, saturating at 255.
+inline uint32_t AddPixels(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & 0x00FF00FF) + (y & 0x00FF00FF);
+    rb |= 0x01000100 - ((rb >> 8) & 0x00FF00FF);
+    uint32_t ag = ((x >> 8) & 0x00FF00FF) + ((y >> 8) & 0x00FF00FF);
+    ag |= 0x01000100 - ((ag >> 8) & 0x00FF00FF);
+    return (rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8);
 }
 
 // A component of 1/255 steps as Cairo's solid source holds it: premultiplied in 16 bits from
@@ -360,19 +387,57 @@ uint32_t CairoSolidPixel(uint32_t argb) {
            CairoComponent((argb & 0xFF) / 255.0, alpha);
 }
 
-// pixman's OVER of a solid premultiplied source through a coverage value onto a pixel.
-inline uint32_t SolidOver(uint32_t source, uint32_t coverage, uint32_t pixel) {
-    uint32_t masked[4];
-    for (int shift = 0, i = 0; i < 4; ++i, shift += 8) {
-        masked[i] = MultiplyFraction((source >> shift) & 0xFF, coverage);
+// One pixel of CompositeCoverage.
+inline uint32_t CompositePixel(uint32_t pixel, uint32_t covered) {
+    return AddPixels(MultiplyPixel(pixel, 255 - (covered >> 24)), covered);
+}
+
+#if defined(__SSE2__)
+// Four pixels of CompositeCoverage, the arithmetic pixman's SSE2 code does: per channel
+// x * a + 128, times 257 / 65536 (the same as adding the upper byte and dividing by 256), then a
+// saturating add.
+inline __m128i CompositePixels(__m128i pixels, __m128i covered) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i uncovered = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(covered, 24));
+    uncovered = _mm_or_si128(uncovered, _mm_slli_epi32(uncovered, 16));
+    const __m128i half = _mm_set1_epi16(0x0080);
+    const __m128i scale = _mm_set1_epi16(0x0101);
+    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(uncovered, uncovered));
+    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(uncovered, uncovered));
+    low = _mm_mulhi_epu16(_mm_adds_epu16(low, half), scale);
+    high = _mm_mulhi_epu16(_mm_adds_epu16(high, half), scale);
+    return _mm_adds_epu8(_mm_packus_epi16(low, high), covered);
+}
+#endif
+
+// OVER through `coverage` (`coverageStride` bytes a row) onto `width` x `height` pixels
+// (`pixelStride` pixels a row), with the source times each coverage value given. Without
+// coverage a pixel keeps its value exactly, so runs without any are skipped.
+void CompositeCoverage(uint32_t* __restrict pixels, ptrdiff_t pixelStride, const uint8_t* __restrict coverage,
+                       ptrdiff_t coverageStride, int32_t width, int32_t height,
+                       const uint32_t* __restrict masked) {
+    for (int32_t y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride) {
+        int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4) {
+            uint32_t four;
+            std::memcpy(&four, coverage + x, 4);
+            if (four == 0) {
+                continue;
+            }
+            const __m128i covered = _mm_setr_epi32(
+                static_cast<int>(masked[coverage[x]]), static_cast<int>(masked[coverage[x + 1]]),
+                static_cast<int>(masked[coverage[x + 2]]), static_cast<int>(masked[coverage[x + 3]]));
+            auto* at = reinterpret_cast<__m128i*>(pixels + x);
+            _mm_storeu_si128(at, CompositePixels(_mm_loadu_si128(at), covered));
+        }
+#endif
+        for (; x < width; ++x) {
+            if (coverage[x] != 0) {
+                pixels[x] = CompositePixel(pixels[x], masked[coverage[x]]);
+            }
+        }
     }
-    const uint32_t keep = 255 - masked[3];
-    uint32_t result = 0;
-    for (int shift = 0, i = 0; i < 4; ++i, shift += 8) {
-        const uint32_t sum = MultiplyFraction((pixel >> shift) & 0xFF, keep) + masked[i];
-        result |= std::min<uint32_t>(sum, 255) << shift;
-    }
-    return result;
 }
 
 // A length in Cairo's 24.8 fixed point, rounded to the nearest (ties to even) as Cairo converts.
@@ -517,11 +582,14 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
         if (!(at >= -reach && at <= target.width + reach)) {
             return;
         }
-        auto found = size.masks.find(glyph.index);
-        if (found == size.masks.end()) {
-            found = size.masks.emplace(glyph.index, RenderMask(size.font, glyph.index)).first;
+        if (glyph.index >= size.masks.size()) {
+            size.masks.resize(std::max<size_t>(glyph.index + 1, static_cast<size_t>(mFace->num_glyphs)));
         }
-        const GlyphMask& mask = found->second;
+        std::unique_ptr<GlyphMask>& slot = size.masks[glyph.index];
+        if (!slot) {
+            slot = std::make_unique<GlyphMask>(RenderMask(size.font, glyph.index));
+        }
+        const GlyphMask& mask = *slot;
         if (!mask.plain) {
             fits = false;
             return;
@@ -589,23 +657,25 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
     if (box.left >= box.right || box.top >= box.bottom) {
         return true;
     }
+    // pixman's OVER of the solid source through coverage c: the source times c, then the pixel
+    // times what that leaves uncovered, added. The source times each coverage is kept for the
+    // colour drawn last.
     const uint32_t source = CairoSolidPixel(argb);
-    const bool opaque = (source >> 24) == 0xFF;
-    // Composites coverage (`coverageStride` bytes a row, its first byte at (fromX, fromY)) over
+    if (!mMaskedValid || mMaskedSource != source) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            mMasked[c] = MultiplyPixel(source, c);
+        }
+        mMaskedSource = source;
+        mMaskedValid = true;
+    }
+    const uint32_t* masked = mMasked.data();
+    // Coverage (`coverageStride` bytes a row, its first byte at (fromX, fromY)) composited over
     // the pixels of the rectangle.
     auto composite = [&](const uint8_t* coverage, int32_t coverageStride, int32_t fromX, int32_t fromY,
                          int32_t toX, int32_t toY) {
-        for (int32_t py = fromY; py < toY; ++py, coverage += coverageStride) {
-            auto* pixels =
-                reinterpret_cast<uint32_t*>(target.data + static_cast<ptrdiff_t>(py) * target.stride);
-            for (int32_t px = fromX; px < toX; ++px) {
-                const uint32_t c = coverage[px - fromX];
-                if (c == 0) {
-                    continue;
-                }
-                pixels[px] = c == 0xFF && opaque ? source : SolidOver(source, c, pixels[px]);
-            }
-        }
+        CompositeCoverage(
+            reinterpret_cast<uint32_t*>(target.data + static_cast<ptrdiff_t>(fromY) * target.stride) + fromX,
+            target.stride / 4, coverage, coverageStride, toX - fromX, toY - fromY, masked);
     };
     if (!overlap) {
         for (const Placed& placed : mPlaced) {

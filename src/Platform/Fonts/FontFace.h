@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,7 +137,8 @@ private:
     // One size of the face: Cairo's scaled font and the masks of the glyphs drawn so far.
     struct Size {
         cairo_scaled_font_t* font = nullptr;
-        std::unordered_map<uint32_t, GlyphMask> masks;
+        // By glyph index; null until the glyph is first drawn.
+        std::vector<std::unique_ptr<GlyphMask>> masks;
     };
     const Glyph& GlyphOf(char32_t character);
     int32_t DesignAdvance(uint32_t glyph);
@@ -153,6 +155,9 @@ private:
     std::vector<Glyph> mDirectGlyphs = std::vector<Glyph>(kDirectGlyphs);
     std::unordered_map<char32_t, Glyph> mGlyphs;
     std::unordered_map<double, Size> mSizes;
+    // The size asked for last, found again without hashing.
+    Size* mLastSize = nullptr;
+    double mLastPixelsPerEm = 0.0;
     // Glyphs Cairo draws from plain coverage masks: outlines without colour layers.
     bool mCoverageGlyphs = false;
     // The glyphs of the text being drawn in pixels, and their coverage summed: kept between
@@ -164,6 +169,10 @@ private:
     };
     std::vector<Placed> mPlaced;
     std::vector<uint8_t> mCoverage;
+    // The solid source drawn last times each coverage value.
+    std::array<uint32_t, 256> mMasked{};
+    uint32_t mMaskedSource = 0;
+    bool mMaskedValid = false;
 };
 
 }  // namespace Platform
