@@ -583,7 +583,10 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
             return;
         }
         if (glyph.index >= size.masks.size()) {
-            size.masks.resize(std::max<size_t>(glyph.index + 1, static_cast<size_t>(mFace->num_glyphs)));
+            // Grown as glyphs come, so faces of many glyphs keep few slots per size.
+            size.masks.resize(std::max<size_t>(
+                glyph.index + 1,
+                std::min<size_t>(2 * size.masks.size(), static_cast<size_t>(mFace->num_glyphs))));
         }
         std::unique_ptr<GlyphMask>& slot = size.masks[glyph.index];
         if (!slot) {

@@ -18,7 +18,9 @@ typedef struct FT_FaceRec_* FT_Face;
 // match carries the asked name (ASCII case-insensitive); otherwise the generic "sans-serif" is
 // used, so measuring and drawing always agree on the face. Drawing options are fixed (grey
 // antialiasing, slight hinting, hint metrics off), so glyphs advance by the face's own design
-// advances and measuring needs no Cairo at all. User-interface thread only: nothing is locked.
+// advances and measuring needs no Cairo at all. Text on image pixels can also be drawn from
+// glyph masks Cairo rendered once, without Cairo's work for every call. User-interface thread
+// only: nothing is locked.
 namespace Platform {
 
 // The framework's style bits.
