@@ -387,35 +387,38 @@ uint32_t CairoSolidPixel(uint32_t argb) {
            CairoComponent((argb & 0xFF) / 255.0, alpha);
 }
 
-// One pixel of CompositeCoverage.
-inline uint32_t CompositePixel(uint32_t pixel, uint32_t covered) {
+// pixman's OVER of a solid source through coverage c onto a pixel: the source times c, then the
+// pixel times what that leaves uncovered, added.
+inline uint32_t CompositePixel(uint32_t pixel, uint32_t source, uint32_t c) {
+    const uint32_t covered = MultiplyPixel(source, c);
     return AddPixels(MultiplyPixel(pixel, 255 - (covered >> 24)), covered);
 }
 
+// CompositePixel over `width` x `height` pixels (`pixelStride` pixels a row) through `coverage`
+// (`coverageStride` bytes a row). Without coverage a pixel keeps its value exactly, so runs
+// without any are skipped.
+void CompositeCoverage(uint32_t* __restrict pixels, ptrdiff_t pixelStride, const uint8_t* __restrict coverage,
+                       ptrdiff_t coverageStride, int32_t width, int32_t height, uint32_t source) {
 #if defined(__SSE2__)
-// Four pixels of CompositeCoverage, the arithmetic pixman's SSE2 code does: per channel
-// x * a + 128, times 257 / 65536 (the same as adding the upper byte and dividing by 256), then a
-// saturating add.
-inline __m128i CompositePixels(__m128i pixels, __m128i covered) {
+    // Four pixels at a time with the arithmetic of pixman's SSE2 code: per channel x * a + 128,
+    // times 257 / 65536 (the same as adding the upper byte and dividing by 256), the sum
+    // saturated by packing.
     const __m128i zero = _mm_setzero_si128();
-    __m128i uncovered = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(covered, 24));
-    uncovered = _mm_or_si128(uncovered, _mm_slli_epi32(uncovered, 16));
     const __m128i half = _mm_set1_epi16(0x0080);
     const __m128i scale = _mm_set1_epi16(0x0101);
-    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(uncovered, uncovered));
-    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(uncovered, uncovered));
-    low = _mm_mulhi_epu16(_mm_adds_epu16(low, half), scale);
-    high = _mm_mulhi_epu16(_mm_adds_epu16(high, half), scale);
-    return _mm_adds_epu8(_mm_packus_epi16(low, high), covered);
-}
+    const __m128i full = _mm_set1_epi16(0x00FF);
+    const __m128i source16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
+    auto multiply = [&](__m128i x, __m128i a) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), half), scale);
+    };
+    // Two pixels, their channels in 16 bits, each pixel's coverage in its four channels.
+    auto over = [&](__m128i pixel16, __m128i coverage16) {
+        const __m128i covered = multiply(source16, coverage16);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_add_epi16(multiply(pixel16, _mm_xor_si128(alpha, full)), covered);
+    };
 #endif
-
-// OVER through `coverage` (`coverageStride` bytes a row) onto `width` x `height` pixels
-// (`pixelStride` pixels a row), with the source times each coverage value given. Without
-// coverage a pixel keeps its value exactly, so runs without any are skipped.
-void CompositeCoverage(uint32_t* __restrict pixels, ptrdiff_t pixelStride, const uint8_t* __restrict coverage,
-                       ptrdiff_t coverageStride, int32_t width, int32_t height,
-                       const uint32_t* __restrict masked) {
     for (int32_t y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride) {
         int32_t x = 0;
 #if defined(__SSE2__)
@@ -425,16 +428,18 @@ void CompositeCoverage(uint32_t* __restrict pixels, ptrdiff_t pixelStride, const
             if (four == 0) {
                 continue;
             }
-            const __m128i covered = _mm_setr_epi32(
-                static_cast<int>(masked[coverage[x]]), static_cast<int>(masked[coverage[x + 1]]),
-                static_cast<int>(masked[coverage[x + 2]]), static_cast<int>(masked[coverage[x + 3]]));
+            __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+            c = _mm_unpacklo_epi16(c, c);
             auto* at = reinterpret_cast<__m128i*>(pixels + x);
-            _mm_storeu_si128(at, CompositePixels(_mm_loadu_si128(at), covered));
+            const __m128i quad = _mm_loadu_si128(at);
+            const __m128i low = over(_mm_unpacklo_epi8(quad, zero), _mm_unpacklo_epi32(c, c));
+            const __m128i high = over(_mm_unpackhi_epi8(quad, zero), _mm_unpackhi_epi32(c, c));
+            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
         }
 #endif
         for (; x < width; ++x) {
             if (coverage[x] != 0) {
-                pixels[x] = CompositePixel(pixels[x], masked[coverage[x]]);
+                pixels[x] = CompositePixel(pixels[x], source, coverage[x]);
             }
         }
     }
@@ -452,8 +457,10 @@ constexpr double kLargestMaskedSize = 256.0;
 
 }  // namespace
 
-FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t glyph) {
+FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t glyph,
+                                         std::vector<uint8_t>& coverage) {
     GlyphMask mask;
+    mask.made = true;
     cairo_glyph_t at{glyph, 0.0, 0.0};
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(font, &at, 1, &ink);
@@ -515,12 +522,12 @@ FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t gly
         mask.top = top - static_cast<int32_t>(at.y);
         mask.width = right - left;
         mask.height = bottom - top;
-        mask.coverage.resize(static_cast<size_t>(mask.width) * mask.height);
+        mask.offset = coverage.size();
         for (int32_t y = 0; y < mask.height; ++y) {
             const auto* row =
                 reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(top + y) * stride) + left;
             for (int32_t x = 0; x < mask.width; ++x) {
-                mask.coverage[static_cast<size_t>(y) * mask.width + x] = static_cast<uint8_t>(row[x] >> 24);
+                coverage.push_back(static_cast<uint8_t>(row[x] >> 24));
             }
         }
     }
@@ -588,11 +595,10 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
                 glyph.index + 1,
                 std::min<size_t>(2 * size.masks.size(), static_cast<size_t>(mFace->num_glyphs))));
         }
-        std::unique_ptr<GlyphMask>& slot = size.masks[glyph.index];
-        if (!slot) {
-            slot = std::make_unique<GlyphMask>(RenderMask(size.font, glyph.index));
+        GlyphMask& mask = size.masks[glyph.index];
+        if (!mask.made) {
+            mask = RenderMask(size.font, glyph.index, size.coverage);
         }
-        const GlyphMask& mask = *slot;
         if (!mask.plain) {
             fits = false;
             return;
@@ -609,7 +615,7 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
         inkTop = std::min(inkTop, y1);
         inkRight = std::max(inkRight, x2);
         inkBottom = std::max(inkBottom, y2);
-        if (mask.coverage.empty()) {
+        if (mask.width == 0) {
             return;
         }
         const int32_t left = column + mask.left;
@@ -618,7 +624,7 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
             top >= target.height) {
             return;
         }
-        mPlaced.push_back({&mask, left, top});
+        mPlaced.push_back({left, top, mask.width, mask.height, mask.offset});
     });
     if (!fits) {
         return false;
@@ -644,8 +650,8 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
     } else {
         for (const Placed& placed : mPlaced) {
             if (std::max(placed.x, 0) < clip.left || std::max(placed.y, 0) < clip.top ||
-                std::min(placed.x + placed.mask->width, target.width) > clip.right ||
-                std::min(placed.y + placed.mask->height, target.height) > clip.bottom) {
+                std::min(placed.x + placed.width, target.width) > clip.right ||
+                std::min(placed.y + placed.height, target.height) > clip.bottom) {
                 return false;
             }
         }
@@ -654,44 +660,34 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
     for (const Placed& placed : mPlaced) {
         box.left = std::min(box.left, std::max(placed.x, clip.left));
         box.top = std::min(box.top, std::max(placed.y, clip.top));
-        box.right = std::max(box.right, std::min(placed.x + placed.mask->width, clip.right));
-        box.bottom = std::max(box.bottom, std::min(placed.y + placed.mask->height, clip.bottom));
+        box.right = std::max(box.right, std::min(placed.x + placed.width, clip.right));
+        box.bottom = std::max(box.bottom, std::min(placed.y + placed.height, clip.bottom));
     }
     if (box.left >= box.right || box.top >= box.bottom) {
         return true;
     }
-    // pixman's OVER of the solid source through coverage c: the source times c, then the pixel
-    // times what that leaves uncovered, added. The source times each coverage is kept for the
-    // colour drawn last.
     const uint32_t source = CairoSolidPixel(argb);
-    if (!mMaskedValid || mMaskedSource != source) {
-        for (uint32_t c = 0; c < 256; ++c) {
-            mMasked[c] = MultiplyPixel(source, c);
-        }
-        mMaskedSource = source;
-        mMaskedValid = true;
-    }
-    const uint32_t* masked = mMasked.data();
+    const uint8_t* masks = size.coverage.data();
     // Coverage (`coverageStride` bytes a row, its first byte at (fromX, fromY)) composited over
     // the pixels of the rectangle.
     auto composite = [&](const uint8_t* coverage, int32_t coverageStride, int32_t fromX, int32_t fromY,
                          int32_t toX, int32_t toY) {
         CompositeCoverage(
             reinterpret_cast<uint32_t*>(target.data + static_cast<ptrdiff_t>(fromY) * target.stride) + fromX,
-            target.stride / 4, coverage, coverageStride, toX - fromX, toY - fromY, masked);
+            target.stride / 4, coverage, coverageStride, toX - fromX, toY - fromY, source);
     };
     if (!overlap) {
         for (const Placed& placed : mPlaced) {
-            const GlyphMask& mask = *placed.mask;
             const int32_t fromX = std::max(placed.x, box.left);
-            const int32_t toX = std::min(placed.x + mask.width, box.right);
+            const int32_t toX = std::min(placed.x + placed.width, box.right);
             const int32_t fromY = std::max(placed.y, box.top);
-            const int32_t toY = std::min(placed.y + mask.height, box.bottom);
+            const int32_t toY = std::min(placed.y + placed.height, box.bottom);
             if (fromX >= toX || fromY >= toY) {
                 continue;
             }
-            composite(&mask.coverage[static_cast<size_t>(fromY - placed.y) * mask.width + (fromX - placed.x)],
-                      mask.width, fromX, fromY, toX, toY);
+            composite(masks + placed.offset + static_cast<size_t>(fromY - placed.y) * placed.width +
+                          (fromX - placed.x),
+                      placed.width, fromX, fromY, toX, toY);
         }
         written = box;
         return true;
@@ -701,17 +697,16 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
     const int32_t boxHeight = box.bottom - box.top;
     mCoverage.assign(static_cast<size_t>(boxWidth) * boxHeight, 0);
     for (const Placed& placed : mPlaced) {
-        const GlyphMask& mask = *placed.mask;
         const int32_t fromX = std::max(placed.x, box.left);
-        const int32_t toX = std::min(placed.x + mask.width, box.right);
+        const int32_t toX = std::min(placed.x + placed.width, box.right);
         const int32_t fromY = std::max(placed.y, box.top);
-        const int32_t toY = std::min(placed.y + mask.height, box.bottom);
+        const int32_t toY = std::min(placed.y + placed.height, box.bottom);
         if (fromX >= toX || fromY >= toY) {
             continue;
         }
         for (int32_t py = fromY; py < toY; ++py) {
-            const uint8_t* from =
-                &mask.coverage[static_cast<size_t>(py - placed.y) * mask.width + (fromX - placed.x)];
+            const uint8_t* from = masks + placed.offset + static_cast<size_t>(py - placed.y) * placed.width +
+                                  (fromX - placed.x);
             uint8_t* to = &mCoverage[static_cast<size_t>(py - box.top) * boxWidth + (fromX - box.left)];
             for (int32_t px = fromX; px < toX; ++px, ++from, ++to) {
                 *to = static_cast<uint8_t>(std::min(*to + *from, 255));

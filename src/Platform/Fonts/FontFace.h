@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,33 +119,36 @@ private:
         int32_t advance = 0;  // design units
     };
     // A glyph's coverage as Cairo composites it at a whole-pixel position: `width` x `height`
-    // bytes, the first at (left, top) from the glyph's rounded position. Not `plain` when the
-    // glyph has colour or its coverage could not be had whole. The ink box Cairo measures the
-    // glyph by (which the coverage may reach past) is kept as Cairo holds it, in 1/256 pixel
-    // from the rounded position.
+    // bytes at `offset` in its size's coverage, the first at (left, top) from the glyph's
+    // rounded position. Not `plain` when the glyph has colour or its coverage could not be had
+    // whole. The ink box Cairo measures the glyph by (which the coverage may reach past) is
+    // kept as Cairo holds it, in 1/256 pixel from the rounded position.
     struct GlyphMask {
+        bool made = false;
         bool plain = false;
         int32_t left = 0;
         int32_t top = 0;
         int32_t width = 0;
         int32_t height = 0;
+        size_t offset = 0;
         int32_t inkLeft = 0;
         int32_t inkTop = 0;
         int32_t inkRight = 0;
         int32_t inkBottom = 0;
-        std::vector<uint8_t> coverage;
     };
-    // One size of the face: Cairo's scaled font and the masks of the glyphs drawn so far.
+    // One size of the face: Cairo's scaled font, the masks of the glyphs by glyph index (made
+    // when a glyph is first drawn) and their coverage, one after another in the order they
+    // were made, as the glyphs of a label usually are.
     struct Size {
         cairo_scaled_font_t* font = nullptr;
-        // By glyph index; null until the glyph is first drawn.
-        std::vector<std::unique_ptr<GlyphMask>> masks;
+        std::vector<GlyphMask> masks;
+        std::vector<uint8_t> coverage;
     };
     const Glyph& GlyphOf(char32_t character);
     int32_t DesignAdvance(uint32_t glyph);
     Size& SizeOf(double pixelsPerEm);
     cairo_scaled_font_t* ScaledFont(double pixelsPerEm) { return SizeOf(pixelsPerEm).font; }
-    static GlyphMask RenderMask(cairo_scaled_font_t* font, uint32_t glyph);
+    static GlyphMask RenderMask(cairo_scaled_font_t* font, uint32_t glyph, std::vector<uint8_t>& coverage);
 
     std::string mFamilyName;
     std::string mFilePath;
@@ -165,16 +167,14 @@ private:
     // The glyphs of the text being drawn in pixels, and their coverage summed: kept between
     // calls so drawing allocates nothing once they have grown.
     struct Placed {
-        const GlyphMask* mask;
         int32_t x;
         int32_t y;
+        int32_t width;
+        int32_t height;
+        size_t offset;
     };
     std::vector<Placed> mPlaced;
     std::vector<uint8_t> mCoverage;
-    // The solid source drawn last times each coverage value.
-    std::array<uint32_t, 256> mMasked{};
-    uint32_t mMaskedSource = 0;
-    bool mMaskedValid = false;
 };
 
 }  // namespace Platform
