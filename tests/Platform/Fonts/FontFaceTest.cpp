@@ -205,19 +205,20 @@ TEST_F(FontFaceTest, PixelsDrawnDirectlyAreCairosPixels) {
         // Hinting lifts the top of "r" at 12 pixels a row above the ink box Cairo measures.
         {"clip on the ink box's edge", 5, 20, 0, 0, 0, 13, kWidth, kHeight, true},
     };
-    const char16_t* texts[] = {u"Cutoff 64 Hz", u"Ré ïñ àç Ŵ", u"\u4E2D\u0378?", u"fiAVWA.jj//",
-                               u"Parameter rrf Ry", u"rum"};
+    const char16_t* texts[] = {u"Cutoff 64 Hz", u"Ré ïñ àç Ŵ",       u"\u4E2D\u0378?",
+                               u"fiAVWA.jj//",  u"Parameter rrf Ry", u"rum"};
     const double sizes[] = {12.0, 9.0 * 96 / 72, 21.5};
     const int32_t styles[] = {0, kFontStyleBold, kFontStyleItalic};
     const uint32_t colours[] = {0xFFE0E0E0, 0xFF000000, 0xFF2080FF, 0x80FF4020, 0x0F10F0C0, 0x00FFFFFF};
-    int32_t compared = 0;
+    size_t compared = 0;
     for (const Placement& p : placements) {
         for (const char16_t* text : texts) {
             for (double size : sizes) {
                 for (int32_t style : styles) {
                     auto face = FontFace::Resolve("DejaVu Sans", style);
-                    // Every colour once in each placement, in a different pairing each time.
-                    const uint32_t colour = colours[compared++ % std::size(colours)];
+                    // Every colour with each string, size and style, over the placements.
+                    const uint32_t colour =
+                        colours[(compared++ + static_cast<size_t>(&p - placements)) % std::size(colours)];
                     cairo_surface_t* expected = Backdrop(kWidth, kHeight);
                     cairo_t* cr = cairo_create(expected);
                     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
