@@ -3,14 +3,16 @@
 // the same scene drawn with plain Cairo calls on one retained surface, cleared the Cairo way,
 // with the same prepared pictures and the same glyphs and presented the same way (the floor; its
 // frame is checked to be the renderer's pixels); a 100 x 100 dirty rectangle repainted and
-// presented; MeasureText of a short label; wrapping a 500-character paragraph, with the number of
-// measurements it made, beside a greedy wrap that measures each word once (the floor). Text uses
-// the installed DejaVu Sans (the program's font).
+// presented; 120 labels in clips of their own, beside the same labels drawn with Cairo; MeasureText of a
+// short label; wrapping a 500-character paragraph, with the number of measurements it made, beside a greedy
+// wrap that measures each word once (the floor). Text uses the installed DejaVu Sans (the program's font).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Fonts/FontFace.h"
@@ -231,6 +233,94 @@ void DirtyRect_RepaintAndPresent(benchmark::State& state) {
     }
 }
 BENCHMARK(DirtyRect_RepaintAndPresent)->Unit(benchmark::kMicrosecond);
+
+// The scene's 120 labels, each drawn in a clip of its own as a control paints its label, into a
+// picture kept from frame to frame (the update region leaves its last row out, so it is not
+// cleared); beside the same labels drawn straight with Cairo in the same clips (the renderer's
+// pixels are checked to be Cairo's).
+constexpr int32_t kLabelWidth = 130;
+constexpr int32_t kLabelHeight = 20;
+
+void Labels_CairoRenderer(benchmark::State& state) {
+    CairoScene scene;
+    RCPtr<LGDIRenderer> renderer(new LGDIRenderer());
+    RCPtr<LRenderContextInfo> target;
+    renderer->InitRenderContextInfo({0, 0, kCairoWidth, kCairoHeight}, 0, true, target);
+    auto frame = [&] {
+        target->GetUpdateRegion().Clear();
+        target->GetUpdateRegion().AddRect(0, 0, kCairoWidth, kCairoHeight - 1);
+        renderer->RenderStart(target);
+        for (size_t i = 0; i < scene.labels.size(); ++i) {
+            const RectT<double> box{static_cast<double>(scene.labels[i].x),
+                                    static_cast<double>(scene.labels[i].y), kLabelWidth, kLabelHeight};
+            // The label's control: its clip, and the origin at its corner.
+            renderer->PushClip(box, box, nullptr, true);
+            renderer->DrawText(scene.texts[i], scene.font, {0, 0}, Color::FromARGB(0xFFE0E0E0));
+            renderer->PopState();
+        }
+        renderer->RenderFinish(target);
+    };
+    // Once on an empty picture, against Cairo's own drawing of the labels.
+    frame();
+    cairo_surface_t* drawn = dynamic_cast<LGDIRenderContextInfo&>(*target).GetDrawingSurface()->GetBitmap();
+    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCairoWidth, kCairoHeight);
+    cairo_t* cr = cairo_create(expected);
+    std::shared_ptr<Platform::FontFace> face = Platform::FontFace::Resolve("DejaVu Sans", 0);
+    cairo_set_source_rgb(cr, 0xE0 / 255.0, 0xE0 / 255.0, 0xE0 / 255.0);
+    for (size_t i = 0; i < scene.labels.size(); ++i) {
+        const WString& text = scene.texts[i];
+        cairo_reset_clip(cr);
+        cairo_rectangle(cr, scene.labels[i].x, scene.labels[i].y, kLabelWidth, kLabelHeight);
+        cairo_clip(cr);
+        face->Draw(cr, std::u16string_view(text.GetString(), static_cast<size_t>(text.GetLength())),
+                   9.0 * 96.0 / 72.0, scene.labels[i].x, scene.labels[i].y + 11, 0);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+    cairo_surface_flush(drawn);
+    size_t differing = 0;
+    for (int32_t y = 0; y < kCairoHeight; ++y) {
+        differing +=
+            std::memcmp(cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected),
+                        cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn),
+                        static_cast<size_t>(kCairoWidth) * 4) != 0
+                ? 1
+                : 0;
+    }
+    cairo_surface_destroy(expected);
+    state.counters["rows_differing"] = static_cast<double>(differing);
+    if (differing != 0) {
+        state.SkipWithError("the renderer's labels are not Cairo's");
+    }
+    for (auto _ : state) {
+        frame();
+    }
+}
+BENCHMARK(Labels_CairoRenderer)->Unit(benchmark::kMicrosecond);
+
+// The floor the renderer drew labels at before: Cairo's clip and cairo_show_glyphs per label.
+void Labels_PlainCairo(benchmark::State& state) {
+    CairoScene scene;
+    std::shared_ptr<Platform::FontFace> face = Platform::FontFace::Resolve("DejaVu Sans", 0);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCairoWidth, kCairoHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (auto _ : state) {
+        for (size_t i = 0; i < scene.labels.size(); ++i) {
+            const WString& text = scene.texts[i];
+            cairo_reset_clip(cr);
+            cairo_rectangle(cr, scene.labels[i].x, scene.labels[i].y, kLabelWidth, kLabelHeight);
+            cairo_clip(cr);
+            cairo_set_source_rgb(cr, 0xE0 / 255.0, 0xE0 / 255.0, 0xE0 / 255.0);
+            face->Draw(cr, std::u16string_view(text.GetString(), static_cast<size_t>(text.GetLength())),
+                       9.0 * 96.0 / 72.0, scene.labels[i].x, scene.labels[i].y + 11, 0);
+        }
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(Labels_PlainCairo)->Unit(benchmark::kMicrosecond);
 
 void MeasureText_ShortLabel(benchmark::State& state) {
     RCPtr<LGDIRenderer> renderer(new LGDIRenderer());

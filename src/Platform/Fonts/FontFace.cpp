@@ -8,9 +8,16 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 
 namespace Platform {
@@ -202,6 +209,7 @@ std::shared_ptr<FontFace> FontFace::Load(const std::string& file, int index, std
     face->mFilePath = file;
     face->mFace = ftFace;
     face->mCairoFace = cairoFace;
+    face->mCoverageGlyphs = FT_IS_SCALABLE(ftFace) && !FT_HAS_COLOR(ftFace);
 
     FontDesignMetrics& m = face->mMetrics;
     m.unitsPerEm = ftFace->units_per_EM;
@@ -236,8 +244,8 @@ std::shared_ptr<FontFace> FontFace::Load(const std::string& file, int index, std
 }
 
 FontFace::~FontFace() {
-    for (auto& [size, font] : mScaledFonts) {
-        cairo_scaled_font_destroy(font);
+    for (auto& [ppem, size] : mSizes) {
+        cairo_scaled_font_destroy(size.font);
     }
     // The FreeType face goes with the Cairo face's last reference.
     cairo_font_face_destroy(mCairoFace);
@@ -275,16 +283,22 @@ double FontFace::MeasureAdvance(std::u16string_view text, double pixelsPerEm) {
     return static_cast<double>(units) * pixelsPerEm / mMetrics.unitsPerEm;
 }
 
-cairo_scaled_font_t* FontFace::ScaledFont(double pixelsPerEm) {
-    if (auto found = mScaledFonts.find(pixelsPerEm); found != mScaledFonts.end()) {
+FontFace::Size& FontFace::SizeOf(double pixelsPerEm) {
+    if (mLastSize != nullptr && mLastPixelsPerEm == pixelsPerEm) {
+        return *mLastSize;
+    }
+    if (auto found = mSizes.find(pixelsPerEm); found != mSizes.end()) {
+        mLastSize = &found->second;
+        mLastPixelsPerEm = pixelsPerEm;
         return found->second;
     }
     // Sizes in use are few; a face that has seen many lets its older ones go.
-    if (mScaledFonts.size() >= 32) {
-        for (auto& [size, font] : mScaledFonts) {
-            cairo_scaled_font_destroy(font);
+    if (mSizes.size() >= 32) {
+        for (auto& [ppem, size] : mSizes) {
+            cairo_scaled_font_destroy(size.font);
         }
-        mScaledFonts.clear();
+        mSizes.clear();
+        mLastSize = nullptr;
     }
     cairo_matrix_t fontMatrix;
     cairo_matrix_init_scale(&fontMatrix, pixelsPerEm, pixelsPerEm);
@@ -296,8 +310,11 @@ cairo_scaled_font_t* FontFace::ScaledFont(double pixelsPerEm) {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_scaled_font_t* font = cairo_scaled_font_create(mCairoFace, &fontMatrix, &identity, options);
     cairo_font_options_destroy(options);
-    mScaledFonts.emplace(pixelsPerEm, font);
-    return font;
+    Size& size = mSizes[pixelsPerEm];
+    size.font = font;
+    mLastSize = &size;
+    mLastPixelsPerEm = pixelsPerEm;
+    return size;
 }
 
 void FontFace::Draw(cairo_t* context, std::u16string_view text, double pixelsPerEm, double x,
@@ -332,6 +349,373 @@ void FontFace::Draw(cairo_t* context, std::u16string_view text, double pixelsPer
     if (width > 0 && (style & kFontStyleStrikeout) != 0) {
         line(mMetrics.strikeoutPosition, mMetrics.strikeoutThickness);
     }
+}
+
+namespace {
+
+// pixman's product of the four 8-bit fractions of a pixel with one more, rounded: per channel
+// (x * a + 128) * 257 / 65536, two channels at a time.
+inline uint32_t MultiplyPixel(uint32_t pixel, uint32_t a) {
+    uint32_t rb = (pixel & 0x00FF00FF) * a + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    uint32_t ag = ((pixel >> 8) & 0x00FF00FF) * a + 0x00800080;
+    ag = (ag + ((ag >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+    return rb | ag;
+}
+
+// pixman's channel-wise sum of two pixels, saturating at 255.
+inline uint32_t AddPixels(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & 0x00FF00FF) + (y & 0x00FF00FF);
+    rb |= 0x01000100 - ((rb >> 8) & 0x00FF00FF);
+    uint32_t ag = ((x >> 8) & 0x00FF00FF) + ((y >> 8) & 0x00FF00FF);
+    ag |= 0x01000100 - ((ag >> 8) & 0x00FF00FF);
+    return (rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8);
+}
+
+// A component of 1/255 steps as Cairo's solid source holds it: premultiplied in 16 bits from
+// the doubles it was given, then the upper 8 bits.
+inline uint32_t CairoComponent(double component, double alpha) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(component * alpha * 65535.0 + 0.5)) >> 8;
+}
+
+// The solid source pixel (premultiplied ARGB32) Cairo composites for a straight 0xAARRGGBB
+// colour handed to it as components / 255.
+uint32_t CairoSolidPixel(uint32_t argb) {
+    const double alpha = (argb >> 24) / 255.0;
+    return (CairoComponent(alpha, 1.0) << 24) | (CairoComponent(((argb >> 16) & 0xFF) / 255.0, alpha) << 16) |
+           (CairoComponent(((argb >> 8) & 0xFF) / 255.0, alpha) << 8) |
+           CairoComponent((argb & 0xFF) / 255.0, alpha);
+}
+
+// pixman's OVER of a solid source through coverage c onto a pixel: the source times c, then the
+// pixel times what that leaves uncovered, added.
+inline uint32_t CompositePixel(uint32_t pixel, uint32_t source, uint32_t c) {
+    const uint32_t covered = MultiplyPixel(source, c);
+    return AddPixels(MultiplyPixel(pixel, 255 - (covered >> 24)), covered);
+}
+
+// CompositePixel over `width` x `height` pixels (`pixelStride` pixels a row) through `coverage`
+// (`coverageStride` bytes a row). Without coverage a pixel keeps its value exactly, so runs
+// without any are skipped.
+void CompositeCoverage(uint32_t* __restrict pixels, ptrdiff_t pixelStride, const uint8_t* __restrict coverage,
+                       ptrdiff_t coverageStride, int32_t width, int32_t height, uint32_t source) {
+#if defined(__SSE2__)
+    // Four pixels at a time with the arithmetic of pixman's SSE2 code: per channel x * a + 128,
+    // times 257 / 65536 (the same as adding the upper byte and dividing by 256), the sum
+    // saturated by packing.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(0x0080);
+    const __m128i scale = _mm_set1_epi16(0x0101);
+    const __m128i full = _mm_set1_epi16(0x00FF);
+    const __m128i source16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(source)), zero);
+    auto multiply = [&](__m128i x, __m128i a) {
+        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, a), half), scale);
+    };
+    // Two pixels, their channels in 16 bits, each pixel's coverage in its four channels.
+    auto over = [&](__m128i pixel16, __m128i coverage16) {
+        const __m128i covered = multiply(source16, coverage16);
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(covered, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                  _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_add_epi16(multiply(pixel16, _mm_xor_si128(alpha, full)), covered);
+    };
+#endif
+    for (int32_t y = 0; y < height; ++y, pixels += pixelStride, coverage += coverageStride) {
+        int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4) {
+            uint32_t four;
+            std::memcpy(&four, coverage + x, 4);
+            if (four == 0) {
+                continue;
+            }
+            __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+            c = _mm_unpacklo_epi16(c, c);
+            auto* at = reinterpret_cast<__m128i*>(pixels + x);
+            const __m128i quad = _mm_loadu_si128(at);
+            const __m128i low = over(_mm_unpacklo_epi8(quad, zero), _mm_unpacklo_epi32(c, c));
+            const __m128i high = over(_mm_unpackhi_epi8(quad, zero), _mm_unpackhi_epi32(c, c));
+            _mm_storeu_si128(at, _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; x < width; ++x) {
+            if (coverage[x] != 0) {
+                pixels[x] = CompositePixel(pixels[x], source, coverage[x]);
+            }
+        }
+    }
+}
+
+// A length in Cairo's 24.8 fixed point, rounded to the nearest (ties to even) as Cairo converts.
+inline int32_t FixedFromDouble(double value) {
+    return static_cast<int32_t>(std::nearbyint(value * 256.0));
+}
+
+// Glyph positions that Cairo's 16.16 and int arithmetic hold with room to spare.
+constexpr double kPositionLimit = 4194304.0;  // 2^22
+// Sizes whose masks are worth keeping; larger text goes through Cairo.
+constexpr double kLargestMaskedSize = 256.0;
+
+}  // namespace
+
+FontFace::GlyphMask FontFace::RenderMask(cairo_scaled_font_t* font, uint32_t glyph,
+                                         std::vector<uint8_t>& coverage) {
+    GlyphMask mask;
+    mask.made = true;
+    cairo_glyph_t at{glyph, 0.0, 0.0};
+    cairo_text_extents_t ink;
+    cairo_scaled_font_glyph_extents(font, &at, 1, &ink);
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+        return mask;
+    }
+    // The ink box rounded out to whole pixels, in a picture with room around it: hinting and
+    // slanting let coverage reach past the ink box.
+    const double inkLeft = std::floor(ink.x_bearing);
+    const double inkTop = std::floor(ink.y_bearing);
+    const double inkRight = std::ceil(ink.x_bearing + ink.width);
+    const double inkBottom = std::ceil(ink.y_bearing + ink.height);
+    if (!(inkRight - inkLeft < 4096.0) || !(inkBottom - inkTop < 4096.0)) {
+        return mask;
+    }
+    const int32_t kMargin = 4 + static_cast<int32_t>(inkBottom - inkTop) / 2;
+    const int32_t width = static_cast<int32_t>(inkRight - inkLeft) + 2 * kMargin;
+    const int32_t height = static_cast<int32_t>(inkBottom - inkTop) + 2 * kMargin;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_scaled_font(context, font);
+    cairo_set_source_rgb(context, 1.0, 1.0, 1.0);
+    at.x = kMargin - inkLeft;
+    at.y = kMargin - inkTop;
+    cairo_show_glyphs(context, &at, 1);
+    const bool drawn = cairo_status(context) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(context);
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int32_t left = width;
+    int32_t top = height;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    // White through the mask: coverage a gives a grey (a, a, a, a); anything else has colour.
+    bool plain = drawn && data != nullptr;
+    for (int32_t y = 0; plain && y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = row[x];
+            if (pixel == 0) {
+                continue;
+            }
+            const uint32_t a = pixel >> 24;
+            if (pixel != (a << 24 | a << 16 | a << 8 | a)) {
+                plain = false;
+                break;
+            }
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (plain && left < right) {
+        // Coverage at the picture's edge may go on past it: such a glyph is left to Cairo.
+        plain = left > 0 && top > 0 && right < width && bottom < height;
+        mask.left = left - static_cast<int32_t>(at.x);
+        mask.top = top - static_cast<int32_t>(at.y);
+        mask.width = right - left;
+        mask.height = bottom - top;
+        mask.offset = coverage.size();
+        for (int32_t y = 0; y < mask.height; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(top + y) * stride) + left;
+            for (int32_t x = 0; x < mask.width; ++x) {
+                coverage.push_back(static_cast<uint8_t>(row[x] >> 24));
+            }
+        }
+    }
+    mask.plain = plain;
+    mask.inkLeft = FixedFromDouble(ink.x_bearing);
+    mask.inkTop = FixedFromDouble(ink.y_bearing);
+    mask.inkRight = FixedFromDouble(ink.x_bearing + ink.width);
+    mask.inkBottom = FixedFromDouble(ink.y_bearing + ink.height);
+    cairo_surface_destroy(surface);
+    return mask;
+}
+
+bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text, double pixelsPerEm, double x,
+                            double baselineY, int32_t style, uint32_t argb, PixelBox& written) {
+    written = PixelBox{};
+    if (!(pixelsPerEm > 0)) {
+        return true;
+    }
+    if ((style & (kFontStyleUnderline | kFontStyleStrikeout)) != 0 || !mCoverageGlyphs ||
+        pixelsPerEm > kLargestMaskedSize) {
+        return false;
+    }
+    Size& size = SizeOf(pixelsPerEm);
+    if (cairo_scaled_font_status(size.font) != CAIRO_STATUS_SUCCESS) {
+        return false;
+    }
+    // The glyphs where Draw puts them, moved to the pixels' coordinates as Cairo's matrix
+    // moves them, each at the whole pixel Cairo rounds its position to (halves upward).
+    const double scale = pixelsPerEm / mMetrics.unitsPerEm;
+    const double y = baselineY + target.originY;
+    if (!(std::fabs(y) < kPositionLimit)) {
+        return false;
+    }
+    const int32_t row = static_cast<int32_t>(std::floor(y + 0.5));
+    // Cairo leaves out glyphs placed ten ems or more beyond the surface; they count for nothing,
+    // not even for whether the glyphs overlap.
+    const double reach = 10.0 * pixelsPerEm;
+    if (!(y >= -reach && y <= target.height + reach)) {
+        return true;
+    }
+    mPlaced.clear();
+    bool fits = true;
+    // Cairo composites the glyphs one by one unless a glyph's ink box meets the box around
+    // those before it; then it sums their coverage into one mask first.
+    bool overlap = false;
+    int64_t inkLeft = INT64_MAX;
+    int64_t inkTop = INT64_MAX;
+    int64_t inkRight = INT64_MIN;
+    int64_t inkBottom = INT64_MIN;
+    int64_t pen = 0;
+    ForEachCodePoint(text, [&](char32_t character) {
+        const Glyph& glyph = GlyphOf(character);
+        const double at = x + static_cast<double>(pen) * scale + target.originX;
+        pen += glyph.advance;
+        if (!fits || !(std::fabs(at) < kPositionLimit)) {
+            fits = false;
+            return;
+        }
+        if (!(at >= -reach && at <= target.width + reach)) {
+            return;
+        }
+        if (glyph.index >= size.masks.size()) {
+            // Grown as glyphs come, so faces of many glyphs keep few slots per size.
+            size.masks.resize(std::max<size_t>(
+                glyph.index + 1,
+                std::min<size_t>(2 * size.masks.size(), static_cast<size_t>(mFace->num_glyphs))));
+        }
+        GlyphMask& mask = size.masks[glyph.index];
+        if (!mask.made) {
+            mask = RenderMask(size.font, glyph.index, size.coverage);
+        }
+        if (!mask.plain) {
+            fits = false;
+            return;
+        }
+        const int32_t column = static_cast<int32_t>(std::floor(at + 0.5));
+        const int64_t x1 = int64_t{column} * 256 + mask.inkLeft;
+        const int64_t x2 = int64_t{column} * 256 + mask.inkRight;
+        const int64_t y1 = int64_t{row} * 256 + mask.inkTop;
+        const int64_t y2 = int64_t{row} * 256 + mask.inkBottom;
+        if (!overlap && x1 != x2 && y1 != y2) {
+            overlap = x2 > inkLeft && x1 < inkRight && y2 > inkTop && y1 < inkBottom;
+        }
+        inkLeft = std::min(inkLeft, x1);
+        inkTop = std::min(inkTop, y1);
+        inkRight = std::max(inkRight, x2);
+        inkBottom = std::max(inkBottom, y2);
+        if (mask.width == 0) {
+            return;
+        }
+        const int32_t left = column + mask.left;
+        const int32_t top = row + mask.top;
+        if (left + mask.width <= 0 || left >= target.width || top + mask.height <= 0 ||
+            top >= target.height) {
+            return;
+        }
+        mPlaced.push_back({left, top, mask.width, mask.height, mask.offset});
+    });
+    if (!fits) {
+        return false;
+    }
+    if (mPlaced.empty()) {
+        return true;
+    }
+    // Where Cairo lets coverage through. A glyph's coverage may reach a pixel past the ink box
+    // Cairo measures it by. Cairo cuts it at the glyphs' ink box (rounded out) where it sums
+    // the coverage first or where that box reaches past the clip; otherwise it composites each
+    // glyph whole, past its clip too where the coverage reaches out of it, which is left to
+    // Cairo.
+    PixelBox clip{target.left, target.top, target.right, target.bottom};
+    auto floorPixel = [](int64_t fixed) { return static_cast<int32_t>(fixed >> 8); };
+    auto ceilPixel = [](int64_t fixed) { return static_cast<int32_t>(-((-fixed) >> 8)); };
+    const PixelBox ink{floorPixel(inkLeft), floorPixel(inkTop), ceilPixel(inkRight), ceilPixel(inkBottom)};
+    if (overlap || ink.left < clip.left || ink.top < clip.top || ink.right > clip.right ||
+        ink.bottom > clip.bottom) {
+        clip.left = std::max(clip.left, ink.left);
+        clip.top = std::max(clip.top, ink.top);
+        clip.right = std::min(clip.right, ink.right);
+        clip.bottom = std::min(clip.bottom, ink.bottom);
+    } else {
+        for (const Placed& placed : mPlaced) {
+            if (std::max(placed.x, 0) < clip.left || std::max(placed.y, 0) < clip.top ||
+                std::min(placed.x + placed.width, target.width) > clip.right ||
+                std::min(placed.y + placed.height, target.height) > clip.bottom) {
+                return false;
+            }
+        }
+    }
+    PixelBox box{clip.right, clip.bottom, clip.left, clip.top};
+    for (const Placed& placed : mPlaced) {
+        box.left = std::min(box.left, std::max(placed.x, clip.left));
+        box.top = std::min(box.top, std::max(placed.y, clip.top));
+        box.right = std::max(box.right, std::min(placed.x + placed.width, clip.right));
+        box.bottom = std::max(box.bottom, std::min(placed.y + placed.height, clip.bottom));
+    }
+    if (box.left >= box.right || box.top >= box.bottom) {
+        return true;
+    }
+    const uint32_t source = CairoSolidPixel(argb);
+    const uint8_t* masks = size.coverage.data();
+    // Coverage (`coverageStride` bytes a row, its first byte at (fromX, fromY)) composited over
+    // the pixels of the rectangle.
+    auto composite = [&](const uint8_t* coverage, int32_t coverageStride, int32_t fromX, int32_t fromY,
+                         int32_t toX, int32_t toY) {
+        CompositeCoverage(
+            reinterpret_cast<uint32_t*>(target.data + static_cast<ptrdiff_t>(fromY) * target.stride) + fromX,
+            target.stride / 4, coverage, coverageStride, toX - fromX, toY - fromY, source);
+    };
+    if (!overlap) {
+        for (const Placed& placed : mPlaced) {
+            const int32_t fromX = std::max(placed.x, box.left);
+            const int32_t toX = std::min(placed.x + placed.width, box.right);
+            const int32_t fromY = std::max(placed.y, box.top);
+            const int32_t toY = std::min(placed.y + placed.height, box.bottom);
+            if (fromX >= toX || fromY >= toY) {
+                continue;
+            }
+            composite(masks + placed.offset + static_cast<size_t>(fromY - placed.y) * placed.width +
+                          (fromX - placed.x),
+                      placed.width, fromX, fromY, toX, toY);
+        }
+        written = box;
+        return true;
+    }
+    // Overlapping glyphs add their coverage (saturating) before it is composited once.
+    const int32_t boxWidth = box.right - box.left;
+    const int32_t boxHeight = box.bottom - box.top;
+    mCoverage.assign(static_cast<size_t>(boxWidth) * boxHeight, 0);
+    for (const Placed& placed : mPlaced) {
+        const int32_t fromX = std::max(placed.x, box.left);
+        const int32_t toX = std::min(placed.x + placed.width, box.right);
+        const int32_t fromY = std::max(placed.y, box.top);
+        const int32_t toY = std::min(placed.y + placed.height, box.bottom);
+        if (fromX >= toX || fromY >= toY) {
+            continue;
+        }
+        for (int32_t py = fromY; py < toY; ++py) {
+            const uint8_t* from = masks + placed.offset + static_cast<size_t>(py - placed.y) * placed.width +
+                                  (fromX - placed.x);
+            uint8_t* to = &mCoverage[static_cast<size_t>(py - box.top) * boxWidth + (fromX - box.left)];
+            for (int32_t px = fromX; px < toX; ++px, ++from, ++to) {
+                *to = static_cast<uint8_t>(std::min(*to + *from, 255));
+            }
+        }
+    }
+    composite(mCoverage.data(), boxWidth, box.left, box.top, box.right, box.bottom);
+    written = box;
+    return true;
 }
 
 }  // namespace Platform

@@ -17,7 +17,9 @@ typedef struct FT_FaceRec_* FT_Face;
 // match carries the asked name (ASCII case-insensitive); otherwise the generic "sans-serif" is
 // used, so measuring and drawing always agree on the face. Drawing options are fixed (grey
 // antialiasing, slight hinting, hint metrics off), so glyphs advance by the face's own design
-// advances and measuring needs no Cairo at all. User-interface thread only: nothing is locked.
+// advances and measuring needs no Cairo at all. Text on image pixels can also be drawn from
+// glyph masks Cairo rendered once, without Cairo's work for every call. User-interface thread
+// only: nothing is locked.
 namespace Platform {
 
 // The framework's style bits.
@@ -75,6 +77,37 @@ public:
     void Draw(cairo_t* context, std::u16string_view text, double pixelsPerEm, double x, double baselineY,
               int32_t style);
 
+    // Premultiplied ARGB32 pixels to draw in without Cairo (`width` x `height`), the rectangle
+    // of them drawing may touch (inside the pixels), and where the drawing's own (0, 0) lies in
+    // them (whole pixels).
+    struct PixelTarget {
+        uint8_t* data = nullptr;
+        int32_t stride = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+        int32_t originX = 0;
+        int32_t originY = 0;
+    };
+    // A rectangle of pixels, right and bottom excluded; empty when left >= right or top >= bottom.
+    struct PixelBox {
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+    };
+    // What Draw gives with Cairo on an image surface of those pixels, its matrix the origin's
+    // translation, its clip the rectangle, its source the straight colour 0xAARRGGBB and the
+    // operator OVER: the same pixels, written straight from glyph masks Cairo rendered once.
+    // False, with nothing written, where that could differ (decorations, faces whose glyphs
+    // are not plain coverage masks, sizes or positions out of range); `written` is the
+    // rectangle the pixels changed in.
+    bool DrawInPixels(const PixelTarget& target, std::u16string_view text, double pixelsPerEm, double x,
+                      double baselineY, int32_t style, uint32_t argb, PixelBox& written);
+
 private:
     FontFace() = default;
     static std::shared_ptr<FontFace> Load(const std::string& file, int index, std::string family,
@@ -85,9 +118,37 @@ private:
         uint32_t index = kUnknownGlyph;
         int32_t advance = 0;  // design units
     };
+    // A glyph's coverage as Cairo composites it at a whole-pixel position: `width` x `height`
+    // bytes at `offset` in its size's coverage, the first at (left, top) from the glyph's
+    // rounded position. Not `plain` when the glyph has colour or its coverage could not be had
+    // whole. The ink box Cairo measures the glyph by (which the coverage may reach past) is
+    // kept as Cairo holds it, in 1/256 pixel from the rounded position.
+    struct GlyphMask {
+        bool made = false;
+        bool plain = false;
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        size_t offset = 0;
+        int32_t inkLeft = 0;
+        int32_t inkTop = 0;
+        int32_t inkRight = 0;
+        int32_t inkBottom = 0;
+    };
+    // One size of the face: Cairo's scaled font, the masks of the glyphs by glyph index (made
+    // when a glyph is first drawn) and their coverage, one after another in the order they
+    // were made, as the glyphs of a label usually are.
+    struct Size {
+        cairo_scaled_font_t* font = nullptr;
+        std::vector<GlyphMask> masks;
+        std::vector<uint8_t> coverage;
+    };
     const Glyph& GlyphOf(char32_t character);
     int32_t DesignAdvance(uint32_t glyph);
-    cairo_scaled_font_t* ScaledFont(double pixelsPerEm);
+    Size& SizeOf(double pixelsPerEm);
+    cairo_scaled_font_t* ScaledFont(double pixelsPerEm) { return SizeOf(pixelsPerEm).font; }
+    static GlyphMask RenderMask(cairo_scaled_font_t* font, uint32_t glyph, std::vector<uint8_t>& coverage);
 
     std::string mFamilyName;
     std::string mFilePath;
@@ -97,7 +158,23 @@ private:
     // Every character asked for so far: Latin ones in a table, the rest in a map.
     std::vector<Glyph> mDirectGlyphs = std::vector<Glyph>(kDirectGlyphs);
     std::unordered_map<char32_t, Glyph> mGlyphs;
-    std::unordered_map<double, cairo_scaled_font_t*> mScaledFonts;
+    std::unordered_map<double, Size> mSizes;
+    // The size asked for last, found again without hashing.
+    Size* mLastSize = nullptr;
+    double mLastPixelsPerEm = 0.0;
+    // Glyphs Cairo draws from plain coverage masks: outlines without colour layers.
+    bool mCoverageGlyphs = false;
+    // The glyphs of the text being drawn in pixels, and their coverage summed: kept between
+    // calls so drawing allocates nothing once they have grown.
+    struct Placed {
+        int32_t x;
+        int32_t y;
+        int32_t width;
+        int32_t height;
+        size_t offset;
+    };
+    std::vector<Placed> mPlaced;
+    std::vector<uint8_t> mCoverage;
 };
 
 }  // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/ControlDescriptor.h"
 #include "RIZozivirod/ControlBase/ControlParams.h"
@@ -30,6 +31,7 @@ class LNotificationCenter;
 class LRenderer;
 class LStencil;
 class RectRegion;
+struct RegionRect;
 
 // The base of every control: its place in the control tree (parent, children in creation, paint
 // and tab order, root window through the top-level control), its copy of the layout record, its
@@ -369,6 +371,9 @@ public:
     uint32_t GetLookCount() const;
     float GetLookWeight(int32_t index) const;
     int32_t GetCurrentLookIndex() const;
+    // The look whose pass paints the children: the one weighted look, or -1 for a control
+    // without looks. False when no look or several are weighted.
+    bool ChildrenLook(int32_t& index) const;
     int32_t SetLookWeight(int32_t index, float weight, bool exclusive);
     int32_t SetLookDescriptor(const RCPtr<LLookDescriptor>& descriptor, int32_t index);
     int32_t SetLookImage(const RCPtr<LBitmap>& bitmap, int32_t resizeType, int32_t index, uint8_t flag);
@@ -460,6 +465,14 @@ private:
     // constructed (before anyone holds it).
     int32_t AttachTo(LControl* parent);
     void Notify(const WChar* name, const RCPtr<LRefCountedObject>& param);
+    // What enabling and visibility are made of changed on some control of this thread (a
+    // parent, a layout's visible or enabled flag, a frame): a walk that carries a parent's state
+    // down the tree reads it again.
+    static void NoteTreeStateChanged();
+    // The conditions with the parent's recursive enabling and visibility given.
+    uint32_t GetConditionsUnder(bool parentEnabled, bool parentVisible) const;
+    // UpdateConditions with the conditions now, read when the tree-state count was at epoch.
+    void ChangeConditions(uint32_t now, uint32_t epoch);
     bool SetContainsFocus(LControl* child);
     bool AcceptsInputNow() const;
     void TakeFocusForPress();
@@ -515,9 +528,11 @@ private:
     void CountSelfAsUnclipped();
     int32_t LayoutAgainstParent(RectT<double>& rect);
     // Draws every weighted look's client areas (phase 0), non-client parts (1), or label text
-    // and children (2), each at the look's weight.
+    // and children (2), each at the look's weight; client areas and non-client parts only in the
+    // uncovered rectangles when they are given.
     void PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& region, uint32_t lookCount,
-                    int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped = nullptr);
+                    int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped = nullptr,
+                    const std::vector<RegionRect>* uncovered = nullptr);
     ConstRCPtr<LStencil> LookStencil(int32_t lookIndex) const;
     void GiveLooksSize();
     void GiveLooksText();

@@ -29,9 +29,21 @@ bool PointerOver(LControl& control, const RCPtr<IRootWindow>& window) {
     return window && window->GetHoverControl().Get() == &control;
 }
 
+// Counts the changes, on this thread's trees, of what enabling and visibility are made of.
+thread_local uint32_t tTreeStateEpoch = 0;
+
 }  // namespace
 
+void LControl::NoteTreeStateChanged() {
+    ++tTreeStateEpoch;
+}
+
 uint32_t LControl::GetConditions() const {
+    return GetConditionsUnder(mParent == nullptr || mParent->IsEnabled(true),
+                              mParent == nullptr || mParent->IsVisible(true));
+}
+
+uint32_t LControl::GetConditionsUnder(bool parentEnabled, bool parentVisible) const {
     uint32_t bits = 0;
     const bool flags[] = {mHasFocus,      mContainsFocus, mHover,        mCapture,        mLeftPressed,
                           mMiddlePressed, mRightPressed,  mLeftDragging, mMiddleDragging, mRightDragging};
@@ -40,10 +52,10 @@ uint32_t LControl::GetConditions() const {
             bits |= 1u << i;
         }
     }
-    if (IsEnabled(true)) {
+    if (parentEnabled && IsEnabled(false)) {
         bits |= kEnabled;
     }
-    if (IsVisible(true)) {
+    if (parentVisible && IsVisible(false)) {
         bits |= kVisible;
     }
     if (mHover || mHighlighted) {
@@ -53,12 +65,17 @@ uint32_t LControl::GetConditions() const {
 }
 
 void LControl::UpdateConditions() {
-    const uint32_t now = GetConditions();
+    const uint32_t epoch = tTreeStateEpoch;
+    ChangeConditions(GetConditions(), epoch);
+}
+
+void LControl::ChangeConditions(uint32_t now, uint32_t epoch) {
     if (now == mConditionsParam->current) {
         return;
     }
     RCPtr<LControl> hold = Self();
-    RCPtr<LConditionsParam> param = mConditionsParam;
+    // Made once with the control and held by it, which the hold above keeps.
+    const RCPtr<LConditionsParam>& param = mConditionsParam;
     const uint32_t before = param->current;
     param->previous = before;
     param->current = now;
@@ -85,12 +102,15 @@ void LControl::UpdateConditions() {
         EndDrag();
     }
     OnConditionsChanged(param);
-    // One reference for all the notifications, not one for each.
-    const RCPtr<LRefCountedObject> sent(param);
-    Notify(u"NID_CONDITION_CHANGE", sent);
-    for (const ConditionNotification& entry : kConditionNotifications) {
-        if ((changed & entry.mask) != 0) {
-            Notify(entry.name, sent);
+    // Most controls have no registration at all: nothing is sent and no reference is taken for
+    // them. Otherwise one reference serves all the notifications.
+    if (LNotificationDistributor::GetRegistrationCount() != 0) {
+        const RCPtr<LRefCountedObject> sent(param);
+        Notify(u"NID_CONDITION_CHANGE", sent);
+        for (const ConditionNotification& entry : kConditionNotifications) {
+            if ((changed & entry.mask) != 0) {
+                Notify(entry.name, sent);
+            }
         }
     }
     if (mDragMode != 0 && (changed & kLeftDragging) != 0 && (now & kLeftDragging) != 0) {
@@ -108,9 +128,16 @@ void LControl::UpdateConditions() {
     }
     if ((changed & (kEnabled | kVisible)) != 0) {
         // A child whose conditions change holds itself while it tells of them; one whose do not
-        // changes nothing. Showing or hiding a page walks its whole tree here.
+        // changes nothing. Showing or hiding a page walks its whole tree here, so each child
+        // takes this control's enabling and visibility as its ancestors' instead of asking every
+        // one of them, unless a receiver changed the tree since they were read.
         for (uint32_t i = mChildren.GetCount(); i-- > 0;) {
-            mChildren.GetAt(i, kOrderCreation)->UpdateConditions();
+            LControl& child = *mChildren.GetAt(i, kOrderCreation);
+            const uint32_t at = tTreeStateEpoch;
+            const uint32_t childNow =
+                at == epoch ? child.GetConditionsUnder((now & kEnabled) != 0, (now & kVisible) != 0)
+                            : child.GetConditions();
+            child.ChangeConditions(childNow, at);
         }
     }
 }
@@ -187,11 +214,13 @@ bool LControl::SetVisible(bool visible) {
     if (!visible) {
         InvalidateArea();
         mLayout->visible = false;
+        NoteTreeStateChanged();
         if ((mHasFocus || mContainsFocus) && mParent != nullptr) {
             mParent->SetFocus(true);
         }
     } else {
         mLayout->visible = true;
+        NoteTreeStateChanged();
         if (mParent != nullptr && mParent->mHasFocus && CanTakeFocusOrHasFocusableDescendant()) {
             SetFocus(true);
         }
@@ -210,6 +239,7 @@ void LControl::SetEnabled(bool enabled) {
     }
     RCPtr<LControl> hold = Self();
     mLayout->enabled = enabled;
+    NoteTreeStateChanged();
     if (!enabled && (mHasFocus || mContainsFocus) && mParent != nullptr) {
         mParent->SetFocus(true);
     }

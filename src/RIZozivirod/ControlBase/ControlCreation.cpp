@@ -82,6 +82,7 @@ void LControl::CountSelfAsUnclipped() {
 void LControl::ApplyDescriptorFirst(const RCPtr<LControlDescriptor>& descriptor) {
     mDescriptor = descriptor;
     mLayout = descriptor->GetLayout() ? descriptor->GetLayout()->Clone() : LLayoutDescriptor::Create();
+    NoteTreeStateChanged();
     if (mRootWindow) {
         mLayout->visible = true;
     }
@@ -107,6 +108,7 @@ void LControl::ApplyDescriptorFirst(const RCPtr<LControlDescriptor>& descriptor)
 void LControl::LayOutAfresh() {
     mChildren.Clear();
     mFrame = {};
+    NoteTreeStateChanged();
     UpdateLayout();
     SelectLook(0);
     mConditionsParam->previous = mConditionsParam->current;
@@ -122,6 +124,7 @@ void LControl::ApplyDescriptorAgain(const RCPtr<LControlDescriptor>& descriptor)
 
     mDescriptor = descriptor;
     mLayout = descriptor->GetLayout() ? descriptor->GetLayout()->Clone() : LLayoutDescriptor::Create();
+    NoteTreeStateChanged();
     if (mRootWindow) {
         mLayout->visible = true;
         PlaceAtWindowRect();
@@ -179,9 +182,11 @@ void LControl::KeepVisibleAndEnabled(bool wasVisible, bool wasEnabled) {
     if (mLayout->visible != wasVisible) {
         const bool newVisible = mLayout->visible;
         mLayout->visible = wasVisible;
+        NoteTreeStateChanged();
         SetVisible(newVisible);
     }
     mLayout->enabled = wasEnabled;
+    NoteTreeStateChanged();
 }
 
 void LControl::ApplyFocusability(const RCPtr<LControlDescriptor>& descriptor) {

@@ -42,6 +42,9 @@ RCPtr<LControl> LControl::HitTest(const PointT<int32_t>& point, bool clip, Point
     if (!inside && mUnclippedDescendantCount <= 0) {
         return nullptr;
     }
+    // Each child's effective z-order is its own over this one's: this one is walked to the root
+    // once, not again for every child.
+    const int32_t ownZ = GetEffectiveZOrder();
     RCPtr<LControl> best;
     const uint32_t count = mChildren.GetCount();
     if (count != 0) {
@@ -60,7 +63,8 @@ RCPtr<LControl> LControl::HitTest(const PointT<int32_t>& point, bool clip, Point
                 // Read in place: a hit test changes no list, and holding each child would take and
                 // give back a reference for every control the walk passes.
                 const RCPtr<LControl>& child = mChildren.GetAt(c, kOrderPaint);
-                const int32_t z = child->GetEffectiveZOrder();
+                const int32_t z =
+                    !child->ClipsToParent() && child->mLayout->zOrder > ownZ ? child->mLayout->zOrder : ownZ;
                 const bool reachable = inside && clip && (child->DockedAxes() == 2 || insideClient);
                 const bool tryIt = (!best && (reachable || z > INT32_MIN)) || !child->ClipsToParent() ||
                                    child->mUnclippedDescendantCount > 0;
@@ -82,17 +86,16 @@ RCPtr<LControl> LControl::HitTest(const PointT<int32_t>& point, bool clip, Point
         bestZ = best->GetEffectiveZOrder();
         return best;
     }
-    const int32_t z = GetEffectiveZOrder();
     bool blocked = false;
     if (mParent != nullptr && ClipsToParent() && DockedAxes() != 2) {
         const PointT<double> inParent = mParent->MapPointFrom(this, point.ToDouble());
         const PointT<int32_t> rounded = inParent.Round();
         blocked = !InsideRect(rounded, mParent->GetClientRect(-1).Round());
     }
-    const bool zOk = z == INT32_MIN ? clip : z > bestZ;
+    const bool zOk = ownZ == INT32_MIN ? clip : ownZ > bestZ;
     if (!IsTransparentAt(point) && !mHitTestExcluded && inside && !blocked && zOk) {
         hitPoint = point;
-        bestZ = z;
+        bestZ = ownZ;
         return Self();
     }
     return nullptr;

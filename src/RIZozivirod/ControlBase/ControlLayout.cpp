@@ -123,6 +123,7 @@ int32_t LControl::SetRect(const PointT<double>& position, const PointT<double>& 
         InvalidateUnclipped();
     }
     mFrame = {position.x, position.y, size.x, size.y};
+    NoteTreeStateChanged();
     GiveLooksSize();
 
     if (sizeChanged && !mReapplying) {

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/Control.h"
 #include "RIZozivirod/ControlBase/Look.h"
@@ -12,12 +15,22 @@ namespace QV {
 
 // The looks of a control, indexed like its skin's look list (an entry may be empty), and their
 // weights. The current look (the first one present with a weight) is asked for on every layout
-// and invalidation walk, so it is kept until a look or a weight changes.
+// and invalidation walk, and the look that paints the children (the only one present with a
+// weight) several times per control on every paint walk, so both are kept until a look or a
+// weight changes.
 struct LControl::LookSet {
     static constexpr int32_t kCurrentUnknown = -2;
+    static constexpr int32_t kSeveralWeighted = -3;
     RCPtrArray<LLook, 1, 0> looks;
     Array<float> weights;
     int32_t current = kCurrentUnknown;
+    // The only weighted look, -1 for none, or kSeveralWeighted.
+    int32_t sole = kCurrentUnknown;
+
+    void Forget() {
+        current = kCurrentUnknown;
+        sole = kCurrentUnknown;
+    }
 };
 
 void LControl::LookSetDeleter::operator()(LookSet* looks) const {
@@ -29,7 +42,7 @@ void LControl::RebuildLooks(const RCPtr<LControlDescriptor>& descriptor) {
         mLooks.reset(new LookSet());
     }
     mLooks->looks.SetCount(0);
-    mLooks->current = LookSet::kCurrentUnknown;
+    mLooks->Forget();
     const RCPtr<LSkinDescriptor>& skin = descriptor->GetSkin();
     if (!skin || !skin->lookList) {
         return;
@@ -132,7 +145,7 @@ int32_t LControl::AddLook(const RCPtr<LLook>& look) {
     if (mLooks->weights.GetCount() < mLooks->looks.GetCount()) {
         mLooks->weights.Add(0.0f);
     }
-    mLooks->current = LookSet::kCurrentUnknown;
+    mLooks->Forget();
     if (look) {
         look->SetSize({RoundToInt32(mFrame.width), RoundToInt32(mFrame.height)});
         if (mFont) {
@@ -162,7 +175,7 @@ int32_t LControl::SetLookWeight(int32_t index, float weight, bool exclusive) {
         }
     }
     if (changed) {
-        mLooks->current = LookSet::kCurrentUnknown;
+        mLooks->Forget();
         InvalidateRect({0, 0, mFrame.width, mFrame.height}, ClipsToParent());
     }
     return S_OK;
@@ -305,21 +318,42 @@ bool LControl::IsTextClipped() const {
 }
 
 void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& region, uint32_t lookCount,
-                          int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped) {
-    for (uint32_t i = 0; i < lookCount; ++i) {
+                          int32_t phase, RCPtrArray<LControl, 1, 0>* unclipped,
+                          const std::vector<RegionRect>* uncovered) {
+    // Mostly one look is weighted, and it is known: the others are not looked at.
+    uint32_t first = 0;
+    uint32_t end = lookCount;
+    int32_t sole = -1;
+    if (ChildrenLook(sole) && sole >= 0 && static_cast<uint32_t>(sole) < lookCount) {
+        first = static_cast<uint32_t>(sole);
+        end = first + 1;
+    }
+    for (uint32_t i = first; i < end; ++i) {
         const RCPtr<LLook>& look = mLooks->looks.GetAt(i);
         const float weight = GetLookWeight(static_cast<int32_t>(i));
         if (!look || !(weight > 0.0f)) {
             continue;
         }
-        CAutoClip state(renderer);
-        CurrentRenderState(*renderer).opacity *= weight;
+        // A look at full weight draws with the control's opacity as it is: no state of its own.
+        std::optional<CAutoClip> state;
+        if (!(weight >= 1.0f)) {
+            state.emplace(renderer);
+            CurrentRenderState(*renderer).opacity *= weight;
+        }
         switch (phase) {
             case 0:
-                look->DrawClientArea(*renderer, region);
+                if (uncovered != nullptr) {
+                    look->DrawClientArea(*renderer, std::span<const RegionRect>(*uncovered));
+                } else {
+                    look->DrawClientArea(*renderer, region);
+                }
                 break;
             case 1:
-                look->DrawNonClientParts(*renderer, region);
+                if (uncovered != nullptr) {
+                    look->DrawNonClientParts(*renderer, std::span<const RegionRect>(*uncovered));
+                } else {
+                    look->DrawNonClientParts(*renderer, region);
+                }
                 break;
             default:
                 look->DrawLabelText(*renderer, region, mTextFollowsScroll ? mScrollOffset : PointT<double>{});
@@ -329,6 +363,32 @@ void LControl::PaintLooks(const RCPtr<LRenderer>& renderer, const RectRegion& re
                 break;
         }
     }
+}
+
+bool LControl::ChildrenLook(int32_t& index) const {
+    index = -1;
+    const uint32_t count = GetLookCount();
+    if (count == 0) {
+        return true;
+    }
+    if (mLooks->sole == LookSet::kCurrentUnknown) {
+        int32_t sole = -1;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (mLooks->looks.GetAt(i) && GetLookWeight(static_cast<int32_t>(i)) > 0.0f) {
+                if (sole >= 0) {
+                    sole = LookSet::kSeveralWeighted;
+                    break;
+                }
+                sole = static_cast<int32_t>(i);
+            }
+        }
+        mLooks->sole = sole;
+    }
+    if (mLooks->sole < 0) {
+        return false;
+    }
+    index = mLooks->sole;
+    return true;
 }
 
 ConstRCPtr<LStencil> LControl::LookStencil(int32_t lookIndex) const {

@@ -30,29 +30,55 @@ bool IntersectPaintRects(const RectT<double>& a, const RectT<double>& b, RectT<d
     return out.width > kEpsilon && out.height > kEpsilon;
 }
 
+// A rectangle of a region as x, y, width and height; a width or height past the 32-bit range
+// saturates.
+RectT<int32_t> RegionNodeRect(const RegionRect& node) {
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+    return {node.left, node.top,
+            static_cast<int32_t>(std::clamp(int64_t{node.right} - node.left, kLow, kHigh)),
+            static_cast<int32_t>(std::clamp(int64_t{node.bottom} - node.top, kLow, kHigh))};
+}
+
 bool IsWhole(double value) {
     return std::floor(value) == value;
 }
 
-// The look whose pass paints the children: the one weighted look, or -1 for a control without
-// looks (its children paint through its whole area). False when no look or several are
-// weighted: the children then paint never, or once per look with that look's drawing between.
-bool ChildrenLook(const LControl& control, int32_t& index) {
-    const uint32_t count = control.GetLookCount();
-    index = -1;
-    if (count == 0) {
-        return true;
+// Removes a rectangle from a list of rectangles that do not overlap: each one it cuts gives way
+// to the parts of it outside the rectangle.
+void Subtract(std::vector<RegionRect>& rects, const RegionRect& cut) {
+    if (cut.right <= cut.left || cut.bottom <= cut.top) {
+        return;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        const int32_t at = static_cast<int32_t>(i);
-        if (control.GetLook(at) != nullptr && control.GetLookWeight(at) > 0.0f) {
-            if (index >= 0) {
-                return false;
-            }
-            index = at;
+    const size_t count = rects.size();
+    bool cutSome = false;
+    for (size_t i = 0; i < count; ++i) {
+        RegionRect rect = rects[i];
+        if (!(rect.left < cut.right && cut.left < rect.right && rect.top < cut.bottom &&
+              cut.top < rect.bottom)) {
+            continue;
         }
+        // The parts go to the end, past the rectangles this walk looks at.
+        if (rect.top < cut.top) {
+            rects.push_back({rect.left, rect.top, rect.right, cut.top});
+            rect.top = cut.top;
+        }
+        if (cut.bottom < rect.bottom) {
+            rects.push_back({rect.left, cut.bottom, rect.right, rect.bottom});
+            rect.bottom = cut.bottom;
+        }
+        if (rect.left < cut.left) {
+            rects.push_back({rect.left, rect.top, cut.left, rect.bottom});
+        }
+        if (cut.right < rect.right) {
+            rects.push_back({cut.right, rect.top, rect.right, rect.bottom});
+        }
+        rects[i] = {};
+        cutSome = true;
     }
-    return index >= 0;
+    if (cutSome) {
+        std::erase_if(rects, [](const RegionRect& rect) { return rect.right <= rect.left; });
+    }
 }
 
 // Whether painting the control leaves every pixel of its frame opaque, whatever lay under it:
@@ -61,7 +87,7 @@ bool ChildrenLook(const LControl& control, int32_t& index) {
 // those fills.
 bool PaintsOpaque(const LControl& control) {
     int32_t index = -1;
-    if (!(control.GetOpacity() >= 1.0f) || control.GetLookCount() == 0 || !ChildrenLook(control, index) ||
+    if (!(control.GetOpacity() >= 1.0f) || control.GetLookCount() == 0 || !control.ChildrenLook(index) ||
         !(control.GetLookWeight(index) >= 1.0f)) {
         return false;
     }
@@ -106,14 +132,93 @@ void ForEachPaintedChild(LControl::ChildControlList& children, Visit&& visit) {
     }
 }
 
+// What the children of controls leave opaque, as a paint walk from the top finds it: the walk of
+// a control collects the cover of its descendants down to those that paint opaquely, and each
+// control it passes on the way keeps its own children's part of that list, so that it need not
+// walk its descendants again when it paints. Reset at the start of each walk from the top.
+class CoverMemo {
+public:
+    std::vector<RegionRect> rects;
+
+    void Start() {
+        rects.clear();
+        if (++mGeneration == 0) {
+            std::fill(mSlots.begin(), mSlots.end(), Slot{});
+            mGeneration = 1;
+        }
+    }
+
+    // Rectangles [begin, end) of the list; a control that finds no free slot is not kept.
+    void Keep(const LControl& control, size_t begin, size_t end) {
+        for (uint32_t probe = 0, at = Hash(control); probe < kProbes; ++probe, at = (at + 1) & (kSlots - 1)) {
+            Slot& slot = mSlots[at];
+            if (slot.generation != mGeneration || slot.control == &control) {
+                slot = {&control, mGeneration, static_cast<uint32_t>(begin), static_cast<uint32_t>(end)};
+                return;
+            }
+        }
+    }
+
+    bool Find(const LControl& control, size_t& begin, size_t& end) const {
+        for (uint32_t probe = 0, at = Hash(control); probe < kProbes; ++probe, at = (at + 1) & (kSlots - 1)) {
+            const Slot& slot = mSlots[at];
+            if (slot.generation == mGeneration && slot.control == &control) {
+                begin = slot.begin;
+                end = slot.end;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Slot {
+        const LControl* control = nullptr;
+        uint32_t generation = 0;
+        uint32_t begin = 0;
+        uint32_t end = 0;
+    };
+    static constexpr uint32_t kSlots = 4096;
+    static constexpr uint32_t kProbes = 8;
+
+    static uint32_t Hash(const LControl& control) {
+        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(&control) >> 4) * 0x9E3779B97F4A7C15ull >>
+                                     52) &
+               (kSlots - 1);
+    }
+
+    std::vector<Slot> mSlots = std::vector<Slot>(kSlots);
+    uint32_t mGeneration = 0;
+};
+
+CoverMemo& PaintCover() {
+    static thread_local CoverMemo memo;
+    return memo;
+}
+
+// The depth of the paint walk on this thread: a walk from the top starts a new cover list.
+thread_local int32_t tPaintDepth = 0;
+
+class CPaintDepth {
+public:
+    CPaintDepth() {
+        if (tPaintDepth++ == 0) {
+            PaintCover().Start();
+        }
+    }
+    ~CPaintDepth() { --tPaintDepth; }
+    CPaintDepth(const CPaintDepth&) = delete;
+    CPaintDepth& operator=(const CPaintDepth&) = delete;
+};
+
 void CollectChildrenCover(LControl& control, int32_t lookIndex, const PointT<double>& origin,
-                          const RectT<double>& limit, std::vector<RegionRect>& out);
+                          const RectT<double>& limit, CoverMemo& out);
 
 // Appends the rectangles (target coordinates, within limit) that painting the control, its own
 // (0, 0) at origin, leaves opaque: its whole frame when it paints opaquely, else what its
 // children leave opaque inside the clips they paint in.
 void CollectCover(LControl& control, const PointT<double>& origin, const RectT<double>& limit,
-                  std::vector<RegionRect>& out) {
+                  CoverMemo& out) {
     if (!ShownWithArea(control)) {
         return;
     }
@@ -123,12 +228,16 @@ void CollectCover(LControl& control, const PointT<double>& origin, const RectT<d
         return;
     }
     if (PaintsOpaque(control)) {
-        AddInnerPixels(area, out);
+        AddInnerPixels(area, out.rects);
         return;
     }
     int32_t lookIndex = -1;
-    if (control.GetChildren().GetCount() != 0 && ChildrenLook(control, lookIndex)) {
+    if (control.GetChildren().GetCount() != 0 && control.ChildrenLook(lookIndex)) {
+        // Within this limit, which is never more than the control's clip when it paints: what
+        // it takes from here is at most what it would find itself.
+        const size_t begin = out.rects.size();
         CollectChildrenCover(control, lookIndex, origin, area, out);
+        out.Keep(control, begin, out.rects.size());
     }
 }
 
@@ -136,7 +245,7 @@ void CollectCover(LControl& control, const PointT<double>& origin, const RectT<d
 // client part for the undocked and singly docked, the control's own clip for those docked on
 // both axes.
 void CollectChildrenCover(LControl& control, int32_t lookIndex, const PointT<double>& origin,
-                          const RectT<double>& limit, std::vector<RegionRect>& out) {
+                          const RectT<double>& limit, CoverMemo& out) {
     if (lookIndex >= 0 && control.GetLook(lookIndex)->GetStencil()) {
         return;
     }
@@ -180,6 +289,7 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     if (!ShownWithArea(*this)) {
         return S_OK;
     }
+    const CPaintDepth depth;
     RectT<double> r = mFrame;
     bool visible = true;
     if (!unclippedPass) {
@@ -209,35 +319,42 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     // Where the children paint opaquely, the looks' fills under them would be painted over:
     // the looks skip those parts of the region. The hooks and the text, drawn once per
     // rectangle, keep the whole region rather than its pieces.
-    RectRegion uncovered;
-    const RectRegion* own = &region;
+    const std::vector<RegionRect>* own = nullptr;
     int32_t childrenLook = -1;
-    if (mChildren.GetCount() != 0 && ChildrenLook(*this, childrenLook)) {
-        const RenderState& current = CurrentRenderState(*renderer);
-        // Reused from control to control: each takes what it needs before its children paint.
-        static thread_local std::vector<RegionRect> cover;
-        cover.clear();
-        CollectChildrenCover(*this, childrenLook, current.origin,
-                             {current.clip.x + current.origin.x, current.clip.y + current.origin.y,
-                              current.clip.width, current.clip.height},
-                             cover);
-        if (!cover.empty()) {
-            uncovered = region;
-            for (const RegionRect& covered : cover) {
-                uncovered.SubtractRect(covered);
+    if (mChildren.GetCount() != 0 && ChildrenLook(childrenLook)) {
+        CoverMemo& cover = PaintCover();
+        size_t begin = 0;
+        size_t end = 0;
+        if (!cover.Find(*this, begin, end)) {
+            const RenderState& current = CurrentRenderState(*renderer);
+            begin = cover.rects.size();
+            CollectChildrenCover(*this, childrenLook, current.origin,
+                                 {current.clip.x + current.origin.x, current.clip.y + current.origin.y,
+                                  current.clip.width, current.clip.height},
+                                 cover);
+            end = cover.rects.size();
+        }
+        if (end > begin) {
+            // Reused from control to control: each control's looks have drawn what they skip
+            // before its children paint.
+            static thread_local std::vector<RegionRect> uncovered;
+            uncovered.clear();
+            for (const RectRegionNode* node = region.GetHead(); node != nullptr; node = node->next) {
+                uncovered.push_back(*node);
+            }
+            for (size_t i = begin; i < end; ++i) {
+                Subtract(uncovered, cover.rects[i]);
             }
             own = &uncovered;
         }
     }
-    PaintLooks(renderer, *own, lookCount, 0);
-    PaintLooks(renderer, *own, lookCount, 1);
+    PaintLooks(renderer, region, lookCount, 0, nullptr, own);
+    PaintLooks(renderer, region, lookCount, 1, nullptr, own);
 
-    Array<RectT<int32_t>> rects;
     auto eachDirtyRect = [&](const RectRegion& dirtyRegion, auto&& paint) {
-        dirtyRegion.ForEachRect(rects);
-        for (uint32_t i = 0; i < rects.GetCount(); ++i) {
+        for (const RectRegionNode* node = dirtyRegion.GetHead(); node != nullptr; node = node->next) {
             const RenderState& current = CurrentRenderState(*renderer);
-            RectT<double> local = rects.GetAt(i).ToDouble();
+            RectT<double> local = RegionNodeRect(*node).ToDouble();
             local.x -= current.origin.x;
             local.y -= current.origin.y;
             RectT<double> dirty;
@@ -260,7 +377,8 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
     }
     eachDirtyRect(region, [&] { PaintOverlay(renderer); });
 
-    for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
+    // Without an unclipped descendant, no child is unclipped either.
+    for (uint32_t i = 0; mUnclippedDescendantCount > 0 && i < mChildren.GetCount(); ++i) {
         const RCPtr<LControl>& child = mChildren.GetAt(i, kOrderPaint);
         if (!child->ClipsToParent() && ShownWithArea(*child)) {
             unclipped.Add(child);

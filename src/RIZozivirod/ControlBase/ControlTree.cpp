@@ -135,6 +135,7 @@ int32_t LControl::ChildControlList::Add(const RCPtr<LControl>& child) {
         mOwner->IncrementUnclippedDescendantCount(unclipped);
     }
     child->mParent = mOwner;
+    NoteTreeStateChanged();
     mItems.Add(child);
     ++mChangeCount;
     return S_OK;
@@ -157,6 +158,7 @@ int32_t LControl::ChildControlList::Remove(const RCPtr<LControl>& child) {
         mOwner->DecrementUnclippedDescendantCount(unclipped);
     }
     held->mParent = nullptr;
+    NoteTreeStateChanged();
     RCPtr<LControl> removed;
     mItems.RemoveItem(static_cast<uint32_t>(index), removed);
     ++mChangeCount;
@@ -232,6 +234,7 @@ LControl::~LControl() {
     for (uint32_t i = 0; i < mChildren.GetCount(); ++i) {
         mChildren.GetAt(i, kOrderCreation)->mParent = nullptr;
     }
+    NoteTreeStateChanged();
     LiveControls().fetch_sub(1);
 }
 

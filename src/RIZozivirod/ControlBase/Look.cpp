@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "RIZozivirod/Renderer/Renderer.h"
 
@@ -26,6 +27,12 @@ RectT<double> Intersection(const RectT<double>& a, const RectT<double>& b) {
     const double right = std::min(a.x + a.width, b.x + b.width);
     const double bottom = std::min(a.y + a.height, b.y + b.height);
     return {left, top, right - left, bottom - top};
+}
+
+// Whether two rectangles lie wholly beside one another (touching edges included).
+bool Apart(const RectT<int32_t>& a, const RectT<int32_t>& b) {
+    return int64_t{a.x} >= int64_t{b.x} + b.width || int64_t{b.x} >= int64_t{a.x} + a.width ||
+           int64_t{a.y} >= int64_t{b.y} + b.height || int64_t{b.y} >= int64_t{a.y} + a.height;
 }
 
 bool Overlaps(const RectT<double>& a, const RectT<double>& b) {
@@ -192,48 +199,104 @@ bool LLook::SetText(const WString& text) {
     return mTextBlock ? mTextBlock->SetText(text) : true;
 }
 
-std::vector<RectT<int32_t>> LLook::DirtyRects(LRenderer& renderer, const RectRegion& dirty) const {
-    const RenderState* state = CurrentState(renderer);
-    const PointT<int32_t> origin = state != nullptr ? state->origin.Round() : PointT<int32_t>{};
-    Array<RectT<int32_t>> rects;
-    if (!mPaintRegion.IsEmpty()) {
-        RectRegion region(mPaintRegion);
-        region.Offset(origin.x, origin.y);
-        region.Intersect(dirty);
-        region.Normalize();
-        region.ForEachRect(rects);
-    } else {
-        dirty.ForEachRect(rects);
+// The dirty rectangles of one drawing, in look coordinates: the region's or the list's own
+// rectangles, read in place, or those of the paint region inside them. Nothing is copied for a
+// look without a paint region, which is nearly every look.
+class LLook::DirtyRects {
+public:
+    DirtyRects(LRenderer& renderer, const RectRegion& dirty, const RectRegion& paintRegion)
+        : mOrigin(OriginOf(renderer)) {
+        if (paintRegion.IsEmpty()) {
+            mHead = dirty.GetHead();
+        } else {
+            Limit(dirty, paintRegion);
+        }
     }
-    std::vector<RectT<int32_t>> result;
-    for (uint32_t i = 0; i < rects.GetCount(); ++i) {
-        const RectT<int32_t>& r = rects.GetAt(i);
-        result.push_back(
-            {Saturate(int64_t{r.x} - origin.x), Saturate(int64_t{r.y} - origin.y), r.width, r.height});
+
+    DirtyRects(LRenderer& renderer, std::span<const RegionRect> dirty, const RectRegion& paintRegion)
+        : mOrigin(OriginOf(renderer)) {
+        if (paintRegion.IsEmpty()) {
+            mList = dirty;
+            return;
+        }
+        RectRegion region;
+        for (const RegionRect& r : dirty) {
+            region.AddRect(r.left, r.top, r.right, r.bottom);
+        }
+        Limit(region, paintRegion);
     }
-    return result;
-}
+
+    template <typename Visit>
+    void ForEach(Visit&& visit) const {
+        for (const RectRegionNode* node = mHead; node != nullptr; node = node->next) {
+            visit(Local(*node));
+        }
+        for (const RegionRect& r : mList) {
+            visit(Local(r));
+        }
+    }
+
+private:
+    static PointT<int32_t> OriginOf(LRenderer& renderer) {
+        const RenderState* state = CurrentState(renderer);
+        return state != nullptr ? state->origin.Round() : PointT<int32_t>{};
+    }
+
+    void Limit(const RectRegion& dirty, const RectRegion& paintRegion) {
+        mOwn = paintRegion;
+        mOwn.Offset(mOrigin.x, mOrigin.y);
+        mOwn.Intersect(dirty);
+        mOwn.Normalize();
+        mHead = mOwn.GetHead();
+    }
+
+    RectT<int32_t> Local(const RegionRect& r) const {
+        return {Saturate(int64_t{r.left} - mOrigin.x), Saturate(int64_t{r.top} - mOrigin.y),
+                Saturate(int64_t{r.right} - r.left), Saturate(int64_t{r.bottom} - r.top)};
+    }
+
+    PointT<int32_t> mOrigin;
+    RectRegion mOwn;
+    const RectRegionNode* mHead = nullptr;
+    std::span<const RegionRect> mList;
+};
 
 int32_t LLook::DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty) {
     LayOut();
-    const RenderState* state = CurrentState(renderer);
-    if (state == nullptr) {
+    if (CurrentState(renderer) == nullptr) {
         return S_OK;
     }
+    return DrawNonClientParts(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawNonClientParts(LRenderer& renderer, std::span<const RegionRect> dirty) {
+    LayOut();
+    if (CurrentState(renderer) == nullptr) {
+        return S_OK;
+    }
+    return DrawNonClientParts(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawNonClientParts(LRenderer& renderer, const DirtyRects& rects) {
     int32_t result = S_OK;
-    const std::vector<RectT<int32_t>> rects = DirtyRects(renderer, dirty);
     for (size_t i = 0; i < mNonClientParts.size(); ++i) {
-        const RectT<double> bounds = mNonClientRects[i].ToDouble();
-        for (const RectT<int32_t>& r : rects) {
+        const RectT<int32_t>& placed = mNonClientRects[i];
+        const RectT<double> bounds = placed.ToDouble();
+        rects.ForEach([&](const RectT<int32_t>& r) {
+            // Most dirty rectangles lie beside a border part: passed over before any arithmetic
+            // in doubles.
+            if (Apart(placed, r)) {
+                return;
+            }
             const RectT<double> clip = Intersection(bounds, r.ToDouble());
             if (!(clip.width > kTiny && clip.height > kTiny) ||
                 !Overlaps(clip, CurrentState(renderer)->clip)) {
-                continue;
+                return;
             }
             const ConstRCPtr<LVisualPart>& part = mNonClientParts[i];
             if (!part) {
                 result = S_FALSE;
-                continue;
+                return;
             }
             renderer.PushClip(bounds, clip, ConstRCPtr<LStencil>(), true);
             if (const_cast<LVisualPart*>(part.Get())
@@ -242,7 +305,7 @@ int32_t LLook::DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty) 
                 result = S_FALSE;
             }
             renderer.PopState();
-        }
+        });
     }
     return result;
 }
@@ -252,13 +315,25 @@ int32_t LLook::DrawClientArea(LRenderer& renderer, const RectRegion& dirty) {
     if (CurrentState(renderer) == nullptr) {
         return S_OK;
     }
+    return DrawClientArea(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawClientArea(LRenderer& renderer, std::span<const RegionRect> dirty) {
+    LayOut();
+    if (CurrentState(renderer) == nullptr) {
+        return S_OK;
+    }
+    return DrawClientArea(renderer, DirtyRects(renderer, dirty, mPaintRegion));
+}
+
+int32_t LLook::DrawClientArea(LRenderer& renderer, const DirtyRects& rects) {
     int32_t result = S_OK;
     const RectT<double> bounds = mClientRect.ToDouble();
     const PointT<float> size{ClampSize(mClientRect.width), ClampSize(mClientRect.height)};
-    for (const RectT<int32_t>& r : DirtyRects(renderer, dirty)) {
+    rects.ForEach([&](const RectT<int32_t>& r) {
         const RectT<double> clip = Intersection(bounds, r.ToDouble());
         if (!(clip.width > 0.0 && clip.height > 0.0) || !Overlaps(clip, CurrentState(renderer)->clip)) {
-            continue;
+            return;
         }
         renderer.PushClip(bounds, clip, mStencil, true);
         if (mClientPart && !(mImagePart && mImageOnly) && mClientPart->Draw(renderer, size) != S_OK) {
@@ -268,7 +343,7 @@ int32_t LLook::DrawClientArea(LRenderer& renderer, const RectRegion& dirty) {
             result = S_FALSE;
         }
         renderer.PopState();
-    }
+    });
     return result;
 }
 
@@ -284,10 +359,10 @@ int32_t LLook::DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const
                                  static_cast<double>(mTextBlock->GetBoxWidth()),
                                  static_cast<double>(mTextBlock->GetBoxHeight())};
     const RectT<double> whole{0.0, 0.0, static_cast<double>(mSize.x), static_cast<double>(mSize.y)};
-    for (const RectT<int32_t>& r : DirtyRects(renderer, dirty)) {
+    DirtyRects(renderer, dirty, mPaintRegion).ForEach([&](const RectT<int32_t>& r) {
         const RectT<double> clip = Intersection(textRect, r.ToDouble());
         if (!(clip.width > 0.0 && clip.height > 0.0) || !Overlaps(clip, CurrentState(renderer)->clip)) {
-            continue;
+            return;
         }
         renderer.PushClip(whole, clip, mStencil, true);
         // Text is drawn in a solid colour only: a picture or a gradient as the text colour draws
@@ -306,7 +381,7 @@ int32_t LLook::DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const
             renderer.PopState();
         }
         renderer.PopState();
-    }
+    });
     return S_OK;
 }
 

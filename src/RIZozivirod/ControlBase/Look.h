@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "RIZozivirod/ControlBase/LookDescriptor.h"
@@ -37,6 +38,9 @@ public:
     // 1 when a part had nothing to draw with, else 0.
     virtual int32_t DrawNonClientParts(LRenderer& renderer, const RectRegion& dirty);
     virtual int32_t DrawClientArea(LRenderer& renderer, const RectRegion& dirty);
+    // The same over a list of rectangles that do not overlap, in the region's coordinates.
+    int32_t DrawNonClientParts(LRenderer& renderer, std::span<const RegionRect> dirty);
+    int32_t DrawClientArea(LRenderer& renderer, std::span<const RegionRect> dirty);
     // 0, or 1 without a text block.
     virtual int32_t DrawLabelText(LRenderer& renderer, const RectRegion& dirty, const PointT<double>& offset);
 
@@ -90,7 +94,9 @@ private:
     // The parts, client rectangle and text box for the current size.
     void LayOutParts() const;
     // The dirty rectangles in look coordinates (see the paint region).
-    std::vector<RectT<int32_t>> DirtyRects(LRenderer& renderer, const RectRegion& dirty) const;
+    class DirtyRects;
+    int32_t DrawNonClientParts(LRenderer& renderer, const DirtyRects& rects);
+    int32_t DrawClientArea(LRenderer& renderer, const DirtyRects& rects);
 
     RCPtr<LLookDescriptor> mDescriptor;
     RCPtr<LVisualPart> mTextForegroundPart;

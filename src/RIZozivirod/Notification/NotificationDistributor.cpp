@@ -19,6 +19,19 @@ DistributorList& RegisteredDistributors() {
     return *list;
 }
 
+// The bit of a name's text in a distributor's mask of registered names. Reads the text's
+// length and three of its characters: names differ mostly in length and in their middle.
+uint64_t NameBit(const WChar* name) {
+    const size_t length = std::char_traits<WChar>::length(name);
+    uint32_t hash = static_cast<uint32_t>(length) * 0x9E3779B1u;
+    hash ^= static_cast<uint32_t>(name[length / 4]) * 0x85EBCA77u;
+    hash ^= static_cast<uint32_t>(name[length / 2]) * 0xC2B2AE3Du;
+    hash ^= static_cast<uint32_t>(name[length - length / 4]) * 0x27D4EB2Fu;
+    hash ^= hash >> 15;
+    hash *= 0x2C1B3C6Du;
+    return uint64_t{1} << (hash >> 26);
+}
+
 int32_t FindRegisteredDistributor(const LNotificationDistributor* distributor) {
     DistributorList& list = RegisteredDistributors();
     for (uint32_t i = list.GetCount(); i-- > 0;) {
@@ -412,6 +425,7 @@ int32_t LNotificationDistributor::Register(const RCPtr<LNotificationClient>& cli
         mPools.Add(pool);
     }
     pool->AddOrUpdateClient(client, flags);
+    mNamesRegistered.fetch_or(NameBit(id), std::memory_order_release);
     return already ? S_FALSE : S_OK;
 }
 
@@ -441,6 +455,9 @@ int32_t LNotificationDistributor::UnregisterFromPool(LNotificationClientPool& po
         CAutoLock lock(GetRegistrationLock());
         if (pool.RemoveClient(client.Get(), removed) != S_OK) {
             return S_FALSE;
+        }
+        if (pool.GetCountLocked() == 0) {
+            UpdateNamesRegisteredLocked();
         }
         if (--mRegistrationCount == 0) {
             const int32_t index = FindRegisteredDistributor(this);
@@ -537,8 +554,23 @@ RCPtr<LNotificationDistributor::LNotificationClientPool> LNotificationDistributo
     return FindClientPoolLocked(identifier);
 }
 
+void LNotificationDistributor::UpdateNamesRegisteredLocked() {
+    uint64_t names = 0;
+    for (uint32_t i = mPools.GetCount(); i-- > 0;) {
+        const LNotificationClientPool& pool = *mPools.GetAt(i);
+        if (pool.GetIdentifier() != nullptr && pool.GetCountLocked() != 0) {
+            names |= NameBit(pool.GetIdentifier());
+        }
+    }
+    mNamesRegistered.store(names, std::memory_order_release);
+}
+
 bool LNotificationDistributor::HasClientsFor(const WChar* name) const {
     if (name == nullptr) {
+        return false;
+    }
+    const uint64_t names = mNamesRegistered.load(std::memory_order_acquire);
+    if (names == 0 || (names & NameBit(name)) == 0) {
         return false;
     }
     const std::u16string_view text(name);

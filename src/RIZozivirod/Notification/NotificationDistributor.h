@@ -224,9 +224,10 @@ public:
     // a shared pointer (not from its constructor or destructor).
     int32_t Notify(const RCPtr<LNotification>& notification);
 
-    int32_t GetRegistrationCount() const { return mRegistrationCount; }
+    int32_t GetRegistrationCount() const { return mRegistrationCount.load(std::memory_order_acquire); }
     // Whether a notification of that name (its text, or its identifier) would reach anyone now.
-    // Lets a sender that mostly has nobody listening skip making the notification.
+    // Lets a sender that mostly has nobody listening skip making the notification; a name no
+    // registration can have is answered without the registration lock.
     bool HasClientsFor(const WChar* name) const;
 
 protected:
@@ -240,8 +241,18 @@ private:
     // registration's reference to it go with it. 0 removed, 1 absent.
     int32_t UnregisterFromPool(LNotificationClientPool& pool, const RCPtr<LNotificationClient>& client);
 
+    // Rebuilds mNamesRegistered from the pools that have registrations. Under the registration
+    // lock.
+    void UpdateNamesRegisteredLocked();
+
     RCPtrArray<LNotificationClientPool, 1, 0> mPools;
-    int32_t mRegistrationCount = 0;
+    // Changed under the registration lock, read by senders without it.
+    std::atomic<int32_t> mRegistrationCount{0};
+    // One bit for each name with a registration here, chosen by NameBit: a clear bit means no
+    // registration of any name that maps to it. Set under the registration lock before the
+    // registration's Register returns, so a client registered before a send is never passed
+    // over; cleared again when a name's last registration goes.
+    std::atomic<uint64_t> mNamesRegistered{0};
 };
 
 }  // namespace QV

@@ -4,17 +4,17 @@
 
 namespace QV {
 
-CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer) : mRenderer(renderer) {
+CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer) : mRenderer(renderer.Get()) {
     mRenderer->PushState();
 }
 
 CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer, const RectT<double>& bounds, const RectT<double>& clip,
                      const ConstRCPtr<LStencil>& stencil, bool intersect)
-    : mRenderer(renderer) {
+    : mRenderer(renderer.Get()) {
     mRenderer->PushClip(bounds, clip, stencil, intersect);
 }
 
-CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer, const ClipRecord& record) {
+CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer, const ClipRecord& record) : mRenderer(nullptr) {
     switch (record.flavor) {
         case 0:
             renderer->PushState();
@@ -28,7 +28,7 @@ CAutoClip::CAutoClip(const RCPtr<LRenderer>& renderer, const ClipRecord& record)
         default:
             QV_THROW_IN(std::runtime_error, "QV::CAutoClip::CAutoClip", "Unknown PushClip flavor");
     }
-    mRenderer = renderer;
+    mRenderer = renderer.Get();
 }
 
 CAutoClip::~CAutoClip() {

@@ -31,7 +31,8 @@ public:
     CAutoClip& operator=(const CAutoClip&) = delete;
 
 private:
-    RCPtr<LRenderer> mRenderer;
+    // The caller holds the renderer for the scope.
+    LRenderer* mRenderer;
 };
 
 // The renderer's current state; a state without clip when no frame is open.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -204,14 +205,16 @@ int32_t LRenderer::PopState() {
     if (context == nullptr || context->GetSavedStates().empty()) {
         return S_OK;
     }
-    const RenderState saved = context->GetSavedStates().back();
-    context->GetSavedStates().pop_back();
+    // Restored from the saved state in place, then dropped: no copy of it on the way.
+    std::deque<RenderState>& states = context->GetSavedStates();
+    const RenderState& saved = states.back();
     RenderState& state = context->GetState();
     Translate({saved.origin.x - state.origin.x, saved.origin.y - state.origin.y});
     state.opacity = saved.opacity;
     SetClipRect(saved.clip);
     SetStencil(saved.stencil);
     state.hasStencil = saved.hasStencil;
+    states.pop_back();
     return S_OK;
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "UITestSupport/InkBounds.h"
 #include "UITestSupport/TestFonts.h"
@@ -156,6 +158,144 @@ TEST_F(FontFaceTest, DrawnInkAndDecorationsLieWhereTheMetricsSay) {
                                         static_cast<int>(x + advance) - 1));
     EXPECT_FALSE(TestSupport::RowIsInked(plain, strikeRow, static_cast<int>(x) + 1,
                                          static_cast<int>(x + advance) - 1));
+}
+
+// A surface of varied pixels: opaque, translucent and clear, in a pattern no glyph lines up with.
+cairo_surface_t* Backdrop(int32_t width, int32_t height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    uint32_t seed = 7;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t alpha = (x / 7 + y / 5) % 3 == 0   ? 0xFF
+                                   : (x / 7 + y / 5) % 3 == 1 ? (seed >> 24)
+                                                              : 0;
+            auto channel = [&](int shift) { return ((seed >> shift) & 0xFF) * alpha / 255; };
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+                alpha << 24 | channel(0) << 16 | channel(8) << 8 | channel(16);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+TEST_F(FontFaceTest, PixelsDrawnDirectlyAreCairosPixels) {
+    constexpr int32_t kWidth = 150;
+    constexpr int32_t kHeight = 44;
+    struct Placement {
+        const char* what;
+        double x, baseline;
+        int32_t originX, originY;
+        int32_t left, top, right, bottom;  // the clip in pixels
+        bool cairoMayDraw = false;
+    };
+    const Placement placements[] = {
+        {"whole pixels", 4, 30, 0, 0, 0, 0, kWidth, kHeight},
+        {"pen between pixels", 3.25, 28, 0, 0, 0, 0, kWidth, kHeight},
+        {"halves", 2.5, 27.5, 0, 0, 0, 0, kWidth, kHeight},
+        {"halves below zero", -6.5, 26.5, 3, 1, 0, 0, kWidth, kHeight},
+        {"just under halves", 2.4999999, 27.4999999, 0, 0, 0, 0, kWidth, kHeight},
+        {"moved origin", 1.75, 22, 9, 4, 0, 0, kWidth, kHeight},
+        {"clip through glyphs", 0.6, 30, 0, 0, 13, 19, 61, 27},
+        {"past the left and bottom", -9.4, 40, 0, 0, 0, 0, kWidth, kHeight},
+        {"past the top and right", 120.3, 6, 0, 0, 0, 0, kWidth, kHeight},
+        {"clip outside the ink", 4, 30, 0, 0, 140, 0, kWidth, 3},
+        // Hinting lifts the top of "r" at 12 pixels a row above the ink box Cairo measures.
+        {"clip on the ink box's edge", 5, 20, 0, 0, 0, 13, kWidth, kHeight, true},
+    };
+    const char16_t* texts[] = {u"Cutoff 64 Hz", u"Ré ïñ àç Ŵ", u"\u4E2D\u0378?", u"fiAVWA.jj//",
+                               u"Parameter rrf Ry", u"rum"};
+    const double sizes[] = {12.0, 9.0 * 96 / 72, 21.5};
+    const int32_t styles[] = {0, kFontStyleBold, kFontStyleItalic};
+    const uint32_t colours[] = {0xFFE0E0E0, 0xFF000000, 0xFF2080FF, 0x80FF4020, 0x0F10F0C0, 0x00FFFFFF};
+    int32_t compared = 0;
+    for (const Placement& p : placements) {
+        for (const char16_t* text : texts) {
+            for (double size : sizes) {
+                for (int32_t style : styles) {
+                    auto face = FontFace::Resolve("DejaVu Sans", style);
+                    // Every colour once in each placement, in a different pairing each time.
+                    const uint32_t colour = colours[compared++ % std::size(colours)];
+                    cairo_surface_t* expected = Backdrop(kWidth, kHeight);
+                    cairo_t* cr = cairo_create(expected);
+                    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+                    cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
+                    cairo_clip(cr);
+                    cairo_translate(cr, p.originX, p.originY);
+                    cairo_set_source_rgba(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                                          (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+                    face->Draw(cr, text, size, p.x, p.baseline, style);
+                    cairo_destroy(cr);
+                    cairo_surface_flush(expected);
+
+                    cairo_surface_t* drawn = Backdrop(kWidth, kHeight);
+                    cairo_surface_t* before = Backdrop(kWidth, kHeight);
+                    FontFace::PixelTarget target;
+                    target.data = cairo_image_surface_get_data(drawn);
+                    target.stride = cairo_image_surface_get_stride(drawn);
+                    target.width = kWidth;
+                    target.height = kHeight;
+                    target.left = p.left;
+                    target.top = p.top;
+                    target.right = p.right;
+                    target.bottom = p.bottom;
+                    target.originX = p.originX;
+                    target.originY = p.originY;
+                    FontFace::PixelBox written;
+                    const bool direct =
+                        face->DrawInPixels(target, text, size, p.x, p.baseline, style, colour, written);
+
+                    int32_t differing = 0;
+                    int32_t outsideWritten = 0;
+                    for (int32_t y = 0; y < kHeight; ++y) {
+                        for (int32_t x = 0; x < kWidth; ++x) {
+                            auto at = [&](cairo_surface_t* s) {
+                                return reinterpret_cast<const uint32_t*>(
+                                    cairo_image_surface_get_data(s) +
+                                    y * cairo_image_surface_get_stride(s))[x];
+                            };
+                            differing += at(drawn) != at(expected) ? 1 : 0;
+                            const bool inside = x >= written.left && x < written.right && y >= written.top &&
+                                                y < written.bottom;
+                            outsideWritten += !inside && at(drawn) != at(before) ? 1 : 0;
+                        }
+                    }
+                    SCOPED_TRACE(testing::Message() << p.what << ", size " << size << ", style " << style
+                                                    << ", colour " << std::hex << colour);
+                    // Coverage that Cairo would let out of the clip is Cairo's to draw, and then
+                    // nothing is written.
+                    EXPECT_TRUE(direct || p.cairoMayDraw);
+                    if (direct) {
+                        EXPECT_EQ(differing, 0);
+                    }
+                    EXPECT_EQ(outsideWritten, 0);
+                    cairo_surface_destroy(expected);
+                    cairo_surface_destroy(drawn);
+                    cairo_surface_destroy(before);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(FontFaceTest, DecorationsAndHugeSizesAreLeftToCairo) {
+    auto face = FontFace::Resolve("DejaVu Sans", 0);
+    std::vector<uint32_t> pixels(20 * 20, 0x12345678);
+    FontFace::PixelTarget target;
+    target.data = reinterpret_cast<uint8_t*>(pixels.data());
+    target.stride = 20 * 4;
+    target.width = 20;
+    target.height = 20;
+    target.right = 20;
+    target.bottom = 20;
+    FontFace::PixelBox written;
+    EXPECT_FALSE(face->DrawInPixels(target, u"Ab", 12, 1, 15, kFontStyleUnderline, 0xFF000000, written));
+    EXPECT_FALSE(face->DrawInPixels(target, u"Ab", 12, 1, 15, kFontStyleStrikeout, 0xFF000000, written));
+    EXPECT_FALSE(face->DrawInPixels(target, u"Ab", 400, 1, 15, 0, 0xFF000000, written));
+    EXPECT_FALSE(face->DrawInPixels(target, u"Ab", 12, 1e9, 15, 0, 0xFF000000, written));
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0x12345678; }));
 }
 
 }  // namespace

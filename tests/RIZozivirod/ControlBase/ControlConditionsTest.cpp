@@ -280,6 +280,49 @@ TEST_F(ControlConditionsTest, ConditionNotificationsComeInTheirOrder) {
     EXPECT_EQ(control->OnCaptureStart(4, 0, 0), 1);
 }
 
+// Showing a page tells each control below it its conditions from the page's own; what the
+// page's parent and the receivers of the walk change stays true in every control's conditions.
+TEST_F(ControlConditionsTest, ShowingAPageKeepsWhatItsParentAndTheWalksReceiversChanged) {
+    const RCPtr<LControl> inner = At(u"Inner");
+    const RCPtr<LControl> c = At(u"Inner/C");
+    const RCPtr<LControl> d = At(u"Inner/D");
+    RCPtr<NotificationRecorder> onC =
+        NotificationRecorder::Create(c, {u"NID_ENABLED_CONDITION_CHANGE", u"NID_VISIBLITY_CONDITION_CHANGE"});
+    RCPtr<NotificationRecorder> onD = NotificationRecorder::Create(d, {u"NID_VISIBLITY_CONDITION_CHANGE"});
+    c->UpdateConditions();
+    d->UpdateConditions();
+    const auto told = [](const RCPtr<NotificationRecorder>& recorder) {
+        const RCPtr<LConditionsParam> param = recorder->GetParams().back();
+        return param->current & (LControl::kEnabled | LControl::kVisible);
+    };
+
+    // Shown under a disabled parent: visible, still disabled.
+    inner->SetVisible(false);
+    main->SetEnabled(false);
+    onC->Clear();
+    inner->SetVisible(true);
+    EXPECT_EQ(onC->GetNames(), (std::vector<std::u16string>{u"NID_VISIBLITY_CONDITION_CHANGE"}));
+    EXPECT_EQ(told(onC), LControl::kVisible);
+    main->SetEnabled(true);
+    EXPECT_EQ(told(onC), LControl::kEnabled | LControl::kVisible);
+
+    // D is told before C; its receiver disables the page as it is shown. C, told after, is
+    // visible and disabled, as it is.
+    inner->SetVisible(false);
+    onD->onReceive = [&inner](const std::u16string&, LRefCountedObject* param) {
+        if ((dynamic_cast<LConditionsParam*>(param)->current & LControl::kVisible) != 0) {
+            inner->SetEnabled(false);
+        }
+    };
+    inner->SetVisible(true);
+    onD->onReceive = nullptr;
+    EXPECT_EQ(c->GetConditions() & (LControl::kEnabled | LControl::kVisible), LControl::kVisible);
+    EXPECT_EQ(told(onC), LControl::kVisible);
+    EXPECT_EQ(told(onD), LControl::kVisible);
+    inner->SetEnabled(true);
+    EXPECT_EQ(told(onC), LControl::kEnabled | LControl::kVisible);
+}
+
 TEST_F(ControlConditionsTest, TextChangesInvalidateAndRetitleTheWindow) {
     RCPtr<LControl> control = At(u"B");
     mWindow->ClearInvalidated();

@@ -311,6 +311,18 @@ TEST_F(ControlPaintingTest, HitTestsFollowEdgesZOrderTransparencyAndTheClientPar
     main->SetScrollOffset({0, 0});
     At(u"Weighted")->SetVisible(false);
     EXPECT_EQ(Hit(15, 15).Get(), main.Get());
+    // A clipped child has the Z of its unclipped parent: Inner, moved with Weighted over
+    // Floating (Z 1), is found there while Weighted's Z is above Floating's, and not below it.
+    At(u"Weighted")->SetVisible(true);
+    At(u"Weighted")->SetClipToParent(false);
+    At(u"Weighted")->GetPlacement(0, placement, size);
+    placement.offset = 160;
+    At(u"Weighted")->SetPlacement(0, placement, size);
+    At(u"Weighted")->GetLayout()->zOrder = 3;
+    const PointT<int32_t> inner = At(u"Weighted/Inner")->GetRectInWindow().Round();
+    EXPECT_EQ(Hit(inner.x + 5, inner.y + 5).Get(), At(u"Weighted/Inner").Get());
+    At(u"Weighted")->GetLayout()->zOrder = 0;
+    EXPECT_EQ(Hit(inner.x + 5, inner.y + 5).Get(), At(u"Floating").Get());
 }
 
 // A gray 100 x 60 panel over its window, and children that paint every pixel of their frame

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "RIZozivirod/ControlBase/ControlFactory.h"
 #include "RIZozivirod/Renderer/Gdi/GDIRendererTestSupport.h"
@@ -189,6 +191,24 @@ TEST_F(LookTest, DrawsDockedPartsAndClientAreaInsideTheDirtyRectangles) {
     EXPECT_EQ(Pixel(limited, 39, 26), kRed);
     EXPECT_EQ(Pixel(limited, 29, 25), kWhite);
     EXPECT_EQ(Pixel(limited, 30, 27), kWhite);
+
+    // The same area given as a list of rectangles (cut where the paint region lies) draws the
+    // same pixels, the paint region included.
+    auto listed = MakeTarget(60, 40, true);
+    Frame(listed, {{0, 0, 60, 40}}, [&] {
+        renderer->FillRect({0, 0, 60, 40}, Color::FromARGB(kWhite), true);
+        const std::vector<RegionRect> dirty{{0, 26, 60, 40}, {0, 0, 60, 26}};
+        renderer->PushState();
+        renderer->PushOrigin({10, 5});
+        look->DrawClientArea(*renderer, std::span<const RegionRect>(dirty));
+        renderer->PopState();
+        renderer->PopState();
+    });
+    for (int32_t y = 0; y < 40; ++y) {
+        for (int32_t x = 0; x < 60; ++x) {
+            ASSERT_EQ(Pixel(listed, x, y), Pixel(limited, x, y)) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(LookTest, LabelTextTakesTheForegroundColourAndStaysInItsRectangle) {

@@ -175,6 +175,59 @@ TEST(NotificationDispatch, NotifyResults) {
     EXPECT_FALSE(scene.distributor->HasClientsFor(valueText.c_str()));
 }
 
+// The answer without the lock is exact for every name, those that share a place in the quick
+// check with a registered one included, and follows registrations after a pool emptied.
+TEST(NotificationDispatch, HasClientsForIsExactForManyNamesAndAfterThePoolEmptied) {
+    DeliveryLog log;
+    const RCPtr<CountedDistributor> distributor = CountedDistributor::Create();
+    const RCPtr<RecordingClient> client = RecordingClient::Create("A", &log);
+    EXPECT_FALSE(distributor->HasClientsFor(kValue)) << "nothing registered";
+    client->RegisterForNotification(distributor, kValue, 0);
+    std::vector<std::u16string> others;
+    for (int i = 0; i < 300; ++i) {
+        others.push_back(u"NID_UNHEARD_" + std::u16string(static_cast<size_t>(i % 7) + 1, u'X') +
+                         static_cast<char16_t>(u'A' + i % 26) + static_cast<char16_t>(u'a' + i / 26));
+    }
+    for (const std::u16string& name : others) {
+        EXPECT_FALSE(distributor->HasClientsFor(name.c_str()));
+    }
+    EXPECT_TRUE(distributor->HasClientsFor(kValue));
+    client->UnregisterForNotification(distributor, kValue);
+    EXPECT_FALSE(distributor->HasClientsFor(kValue));
+    client->RegisterForNotification(distributor, kValue, 0);
+    EXPECT_TRUE(distributor->HasClientsFor(kValue));
+    EXPECT_EQ(distributor->Notify(LNotification::Create(kValue)), S_OK);
+    EXPECT_EQ(log, (Log{"A:NID_VALUE_CHANGE"}));
+    client->UnregisterAll();
+}
+
+// A client registered on another thread is reported, and served, as soon as its registration
+// has returned, while this thread keeps asking without the lock.
+TEST(NotificationDispatch, HasClientsForSeesARegistrationMadeOnAnotherThread) {
+    DeliveryLog log;
+    const RCPtr<CountedDistributor> distributor = CountedDistributor::Create();
+    const RCPtr<RecordingClient> client = RecordingClient::Create("A", &log);
+    std::atomic<bool> registered{false};
+    std::thread registrar([&] {
+        client->RegisterForNotification(distributor, kValue, 0);
+        registered.store(true, std::memory_order_release);
+    });
+    // Once seen, the registration (never removed here) stays seen.
+    bool seen = false;
+    bool lost = false;
+    while (!registered.load(std::memory_order_acquire)) {
+        const bool now = distributor->HasClientsFor(kValue);
+        lost = lost || (seen && !now);
+        seen = now;
+    }
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(distributor->HasClientsFor(kValue));
+    registrar.join();
+    EXPECT_EQ(distributor->Notify(LNotification::Create(kValue)), S_OK);
+    EXPECT_EQ(log, (Log{"A:NID_VALUE_CHANGE"}));
+    client->UnregisterAll();
+}
+
 TEST(NotificationDispatch, NotifyClientServesOneRegistrationForACallerWalkingItself) {
     Scene scene;
     const RCPtr<LNotificationDistributor::LNotificationClientPool> pool =

@@ -106,7 +106,7 @@ cairo_t* LGDIRenderer::Graphics() {
     cairo_t* context = CurrentContext();
     if (context != nullptr && mClipPending) {
         mClipPending = false;
-        PutClip(context, mPendingClip);
+        PutClip(context, ToDeviceClip(mPendingClipRect, mPendingClipOrigin));
     }
     if (context != nullptr && mOriginPending) {
         mOriginPending = false;
@@ -341,8 +341,7 @@ RectT<float> LGDIRenderer::MeasureText(const WString& text, const ConstRCPtr<LFo
 
 int32_t LGDIRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& font,
                                const PointT<int32_t>& position, const Color& color) {
-    cairo_t* context = Graphics();
-    if (context == nullptr || !font || text.IsEmpty()) {
+    if (CurrentContext() == nullptr || !font || text.IsEmpty()) {
         return S_OK;
     }
     const std::shared_ptr<Platform::FontFace> face = FaceOf(*font);
@@ -360,10 +359,84 @@ int32_t LGDIRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& fon
     const double top = static_cast<double>(position.y) - 1.0;
     const double baseline =
         top + std::ceil(static_cast<double>(m.cellAscent) * pixelsPerEm / m.unitsPerEm - 1e-9);
+    const std::u16string_view characters(text.GetString(), static_cast<size_t>(text.GetLength()));
+    if (DrawTextInPlace(*face, characters, pixelsPerEm, position.x, baseline, font->GetStyle(), color)) {
+        return S_OK;
+    }
+    cairo_t* context = Graphics();
     SetSourceColor(context, color);
-    face->Draw(context, std::u16string_view(text.GetString(), static_cast<size_t>(text.GetLength())),
-               pixelsPerEm, position.x, baseline, font->GetStyle());
+    face->Draw(context, characters, pixelsPerEm, position.x, baseline, font->GetStyle());
     return S_OK;
+}
+
+bool LGDIRenderer::DrawTextInPlace(Platform::FontFace& face, std::u16string_view text, double pixelsPerEm,
+                                   double x, double baselineY, int32_t style, const Color& color) {
+    cairo_t* context = CurrentContext();
+    // The clip the next Cairo drawing would have, and the origin of its matrix.
+    if (!mClipPending && mClipContext != context) {
+        return false;
+    }
+    const DeviceClip& clip = mClipPending ? mPendingClip : mAppliedClip;
+    const PointT<double>& origin = mCurrentTarget->GetState().origin;
+    auto whole = [](double value) { return std::floor(value) == value; };
+    if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
+        std::fabs(origin.y) > 4194304.0) {
+        return false;
+    }
+    cairo_surface_t* surface = mCurrentTarget->GetDrawingSurface()->GetBitmap();
+    if (cairo_get_operator(context) != CAIRO_OPERATOR_OVER || cairo_get_group_target(context) != surface ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+    if (offsetX != 0.0 || offsetY != 0.0 || scaleX != 1.0 || scaleY != 1.0) {
+        return false;
+    }
+    double left = 0.0;
+    double top = 0.0;
+    double right = cairo_image_surface_get_width(surface);
+    double bottom = cairo_image_surface_get_height(surface);
+    if (!clip.none) {
+        if (!whole(clip.left) || !whole(clip.top) || !whole(clip.width) || !whole(clip.height)) {
+            return false;
+        }
+        left = std::max(left, clip.left);
+        top = std::max(top, clip.top);
+        right = std::min(right, clip.left + clip.width);
+        bottom = std::min(bottom, clip.top + clip.height);
+    }
+    if (left >= right || top >= bottom) {
+        return true;
+    }
+    cairo_surface_flush(surface);
+    Platform::FontFace::PixelTarget pixels;
+    pixels.data = cairo_image_surface_get_data(surface);
+    pixels.stride = cairo_image_surface_get_stride(surface);
+    pixels.width = cairo_image_surface_get_width(surface);
+    pixels.height = cairo_image_surface_get_height(surface);
+    pixels.left = static_cast<int32_t>(left);
+    pixels.top = static_cast<int32_t>(top);
+    pixels.right = static_cast<int32_t>(right);
+    pixels.bottom = static_cast<int32_t>(bottom);
+    pixels.originX = static_cast<int32_t>(origin.x);
+    pixels.originY = static_cast<int32_t>(origin.y);
+    if (pixels.data == nullptr) {
+        return false;
+    }
+    Platform::FontFace::PixelBox written;
+    if (!face.DrawInPixels(pixels, text, pixelsPerEm, x, baselineY, style, color.ToARGB(), written)) {
+        return false;
+    }
+    if (written.left < written.right && written.top < written.bottom) {
+        cairo_surface_mark_dirty_rectangle(surface, written.left, written.top, written.right - written.left,
+                                           written.bottom - written.top);
+    }
+    return true;
 }
 
 // ---- Shapes -------------------------------------------------------------------------------
@@ -410,7 +483,7 @@ bool LGDIRenderer::FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& co
     if (!mClipPending && mClipContext != context) {
         return false;
     }
-    const DeviceClip& clip = mClipPending ? mPendingClip : mAppliedClip;
+    const DeviceClip clip = mClipPending ? ToDeviceClip(mPendingClipRect, mPendingClipOrigin) : mAppliedClip;
     const PointT<double>& origin = mCurrentTarget->GetState().origin;
     auto whole = [](double value) { return std::floor(value) == value; };
     if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
@@ -501,17 +574,19 @@ int32_t LGDIRenderer::SetClipRect(const RectT<double>& clip) {
     if (CurrentContext() == nullptr) {
         return S_OK;
     }
-    // Given in the coordinates current at the call; kept in device space, so later moves of
+    // Given in the coordinates current at the call; kept with that origin, so later moves of
     // the origin leave it where it is. The next drawing puts it on the context.
-    mPendingClip = ToDeviceClip(clip, mCurrentTarget->GetState().origin);
+    mPendingClipRect = clip;
+    mPendingClipOrigin = mCurrentTarget->GetState().origin;
     mClipPending = true;
     return S_OK;
 }
 
 int32_t LGDIRenderer::Translate(const PointT<double>& delta) {
     LRenderer::Translate(delta);
-    // Like the clip, the origin reaches the context with the next drawing.
-    if (CurrentContext() != nullptr) {
+    // Like the clip, the origin reaches the context with the next drawing; a move by nothing
+    // leaves the context's matrix as it is.
+    if ((delta.x != 0.0 || delta.y != 0.0) && CurrentContext() != nullptr) {
         mOriginPending = true;
     }
     return S_OK;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "RIZozivirod/Renderer/Gdi/GDIRenderContextInfo.h"
@@ -160,6 +161,12 @@ private:
     // it with its clip and origin at whole pixels; false (nothing written) where Cairo must do
     // it: a clip or origin between pixels, a rectangle turned inside out.
     bool FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& color);
+    // Label text written straight into the current target's pixels, the pixels Cairo would
+    // give with its clip and origin at whole pixels; false (nothing written) where Cairo must
+    // draw it: a clip or origin between pixels, a surface or context Cairo holds otherwise, what
+    // the face cannot draw alone.
+    bool DrawTextInPlace(Platform::FontFace& face, std::u16string_view text, double pixelsPerEm, double x,
+                         double baselineY, int32_t style, const Color& color);
     // Overwrites the pixels of a surface rectangle (clipped to the surface) with one colour.
     void WritePixels(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY, const Color& color);
     // The current target's context for drawing, with the clip and the origin last set put on
@@ -191,8 +198,11 @@ private:
     float mDpiScale = 1.0f;
     int32_t mScreenDpi = 96;
     RCPtr<LGDIRenderContextInfo> mCurrentTarget;
-    // The clip set last for the current target, not yet on its context.
-    DeviceClip mPendingClip;
+    // The clip set last for the current target, not yet on its context, with the origin current
+    // when it was set: brought to device space only when drawing needs it, since most clips
+    // are replaced before anything is drawn in them.
+    RectT<double> mPendingClipRect;
+    PointT<double> mPendingClipOrigin;
     bool mClipPending = false;
     // The current target's origin moved since its context's matrix was last set.
     bool mOriginPending = false;

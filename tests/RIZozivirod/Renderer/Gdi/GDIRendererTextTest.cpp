@@ -4,7 +4,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
+#include "Platform/Fonts/FontFace.h"
 #include "RIZozivirod/Renderer/Gdi/GDIRendererTestSupport.h"
 #include "RIZozivirod/Utilities/Graphics/Font.h"
 
@@ -171,6 +174,85 @@ TEST_F(GDIRendererText, DrawnInkLiesInTheMeasuredBoxAndInsideTheClip) {
     EXPECT_LE(clipped.right, 50);
     EXPECT_GE(clipped.top, 10);
     EXPECT_LE(clipped.bottom, 20);
+}
+
+TEST_F(GDIRendererText, TextLeavesThePixelsCairoLeaves) {
+    constexpr int32_t kWidth = 90;
+    constexpr int32_t kHeight = 30;
+    struct Case {
+        const char* what;
+        RectT<double> clip;  // in target coordinates; kNoClip for none
+        PointT<double> origin;
+        PointT<int32_t> position;
+        int32_t style;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"no clip", RenderState::kNoClip, {0, 0}, {3, 8}, 0, 0xFFE0E0E0},
+        {"clip and origin on pixels", {10, 6, 30, 12}, {4, -2}, {2, 9}, LFont::kBold, 0xFF102030},
+        {"translucent, past the edges", RenderState::kNoClip, {0, 0}, {-7, 20}, 0, 0x90FF8000},
+        {"clip between pixels", {10.5, 6.25, 30.5, 12.5}, {0, 0}, {5, 8}, 0, 0xFF000000},
+        {"origin between pixels", RenderState::kNoClip, {2.5, 0.5}, {3, 8}, LFont::kItalic, 0xFF000000},
+        {"decorated", {0, 0, 60, 30}, {1, 1}, {3, 5}, LFont::kUnderline | LFont::kStrikeout, 0xFF204060},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RCPtr<LFont> font = LFont::GetFont(u"DejaVu Sans", 10.0f, c.style);
+        const WString text = u"Gain -6 dB \u00e9";
+        auto target = MakeTarget(kWidth, kHeight, true);
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+        Frame(target, {{0, 0, kWidth, kHeight}}, [&] {
+            for (int32_t x = 0; x < kWidth; x += 6) {
+                renderer->FillRect({x, 0, 3, kHeight}, Color::FromARGB(0xFF000000u | (x * 0x030507u)), true);
+                renderer->FillRect({x + 3, 0, 3, kHeight}, Color::FromARGB(0x60000000u | (x * 0x070301u)),
+                                   true);
+            }
+            // The picture under the text, for Cairo to draw the same text on.
+            cairo_surface_t* drawn = target->GetDrawingSurface()->GetBitmap();
+            cairo_surface_flush(drawn);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                std::memcpy(
+                    cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected),
+                    cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn),
+                    kWidth * 4);
+            }
+            cairo_surface_mark_dirty(expected);
+            renderer->SetClipRect(c.clip);
+            renderer->Translate(c.origin);
+            renderer->DrawText(text, font, c.position, Color::FromARGB(c.colour));
+            renderer->Translate({-c.origin.x, -c.origin.y});
+        });
+        cairo_t* cr = cairo_create(expected);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        if (!(c.clip == RenderState::kNoClip)) {
+            cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+            cairo_clip(cr);
+        }
+        cairo_translate(cr, c.origin.x, c.origin.y);
+        cairo_set_source_rgba(cr, ((c.colour >> 16) & 0xFF) / 255.0, ((c.colour >> 8) & 0xFF) / 255.0,
+                              (c.colour & 0xFF) / 255.0, (c.colour >> 24) / 255.0);
+        auto face = ResolveFontFace(*font);
+        const double pixelsPerEm = 10.0 * 96 / 72;
+        const double baseline = c.position.y - 1 +
+                                std::ceil(face->GetDesignMetrics().cellAscent * pixelsPerEm /
+                                              face->GetDesignMetrics().unitsPerEm -
+                                          1e-9);
+        face->Draw(cr, std::u16string_view(text.GetString(), static_cast<size_t>(text.GetLength())),
+                   pixelsPerEm, c.position.x, baseline, c.style);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+        const unsigned char* data = cairo_image_surface_get_data(expected);
+        const int stride = cairo_image_surface_get_stride(expected);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) {
+                differing +=
+                    Pixel(target, x, y) != reinterpret_cast<const uint32_t*>(data + y * stride)[x] ? 1 : 0;
+            }
+        }
+        cairo_surface_destroy(expected);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 }  // namespace
