@@ -376,7 +376,7 @@ bool LGDIRenderer::DrawTextInPlace(Platform::FontFace& face, std::u16string_view
     if (!mClipPending && mClipContext != context) {
         return false;
     }
-    const DeviceClip& clip = mClipPending ? mPendingClip : mAppliedClip;
+    const DeviceClip clip = mClipPending ? ToDeviceClip(mPendingClipRect, mPendingClipOrigin) : mAppliedClip;
     const PointT<double>& origin = mCurrentTarget->GetState().origin;
     auto whole = [](double value) { return std::floor(value) == value; };
     if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
