@@ -3,13 +3,16 @@
 // the same scene drawn with plain Cairo calls on one retained surface, cleared the Cairo way,
 // with the same prepared pictures and the same glyphs and presented the same way (the floor; its
 // frame is checked to be the renderer's pixels); a 100 x 100 dirty rectangle repainted and
-// presented; 120 labels in clips of their own, beside the same labels drawn with Cairo; MeasureText of a
+// presented; 120 labels in clips of their own, beside the same labels drawn with Cairo; 120 small skin
+// pictures in clips of their own, beside the same pictures drawn with Cairo; MeasureText of a
 // short label; wrapping a 500-character paragraph, with the number of measurements it made, beside a greedy
 // wrap that measures each word once (the floor). Text uses the installed DejaVu Sans (the program's font).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -321,6 +324,117 @@ void Labels_PlainCairo(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 BENCHMARK(Labels_PlainCairo)->Unit(benchmark::kMicrosecond);
+
+// A skin's small picture (a 16 x 16 arrow): transparent around it, opaque inside, translucent
+// at its edges.
+constexpr int32_t kArrowSide = 16;
+
+RCPtr<LBitmap> Arrow() {
+    RCPtr<LBitmap> bitmap = LBitmap::CreateFilledBitmap({kArrowSide, kArrowSide}, Color::FromARGB(0));
+    RCPtr<LBitmapData> data = bitmap->LockData();
+    for (int32_t y = 0; y < kArrowSide; ++y) {
+        for (int32_t x = 0; x < kArrowSide; ++x) {
+            const int32_t inside = std::min(y - 4, 7 - std::abs(2 * x - 15) / 2 - (y - 4) / 2);
+            const uint32_t alpha = inside > 0 ? 0xFF : inside == 0 ? 0x80 : 0x00;
+            *data->GetPixelPointer(x, y) = (alpha << 24) | 0x303840u;
+        }
+    }
+    return bitmap;
+}
+
+// The scene's 120 label places with a skin picture each, drawn in a clip of its own as a control
+// paints its arrow, into a picture kept from frame to frame; beside the same pictures drawn with
+// Cairo in the same clips (the renderer's pixels are checked to be Cairo's).
+void SkinPictures_CairoRenderer(benchmark::State& state) {
+    CairoScene scene;
+    RCPtr<LBitmap> arrow = Arrow();
+    RCPtr<LGDIRenderer> renderer(new LGDIRenderer());
+    RCPtr<LRenderContextInfo> target;
+    renderer->InitRenderContextInfo({0, 0, kCairoWidth, kCairoHeight}, 0, true, target);
+    auto frame = [&] {
+        target->GetUpdateRegion().Clear();
+        target->GetUpdateRegion().AddRect(0, 0, kCairoWidth, kCairoHeight - 1);
+        renderer->RenderStart(target);
+        for (const PointT<int32_t>& at : scene.labels) {
+            const RectT<double> box{static_cast<double>(at.x), static_cast<double>(at.y), kArrowSide,
+                                    kArrowSide};
+            renderer->PushClip(box, box, nullptr, true);
+            renderer->DrawBitmap(arrow, {0, 0, kArrowSide, kArrowSide}, ResizeType::Stretch);
+            renderer->PopState();
+        }
+        renderer->RenderFinish(target);
+    };
+    frame();
+    cairo_surface_t* drawn = dynamic_cast<LGDIRenderContextInfo&>(*target).GetDrawingSurface()->GetBitmap();
+    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCairoWidth, kCairoHeight);
+    cairo_surface_t* picture =
+        (*renderer->GetBitmapCache().GetEntry(LGDIRenderer::BitmapKey{arrow, kArrowSide, kArrowSide}, false))
+            ->GetPicture();
+    cairo_t* cr = cairo_create(expected);
+    for (const PointT<int32_t>& at : scene.labels) {
+        cairo_set_source_surface(cr, picture, at.x, at.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, at.x, at.y, kArrowSide, kArrowSide);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+    cairo_surface_flush(drawn);
+    size_t differing = 0;
+    for (int32_t y = 0; y < kCairoHeight; ++y) {
+        differing +=
+            std::memcmp(cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected),
+                        cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn),
+                        static_cast<size_t>(kCairoWidth) * 4) != 0
+                ? 1
+                : 0;
+    }
+    cairo_surface_destroy(expected);
+    state.counters["rows_differing"] = static_cast<double>(differing);
+    if (differing != 0) {
+        state.SkipWithError("the renderer's pictures are not Cairo's");
+    }
+    for (auto _ : state) {
+        frame();
+    }
+}
+BENCHMARK(SkinPictures_CairoRenderer)->Unit(benchmark::kMicrosecond);
+
+// The same pictures through Cairo: its clip, then save, the picture as a nearest-neighbour
+// source, its rectangle filled, restore.
+void SkinPictures_PlainCairo(benchmark::State& state) {
+    CairoScene scene;
+    RCPtr<LBitmap> arrow = Arrow();
+    RCPtr<LGDIRenderer> preparer(new LGDIRenderer());
+    RCPtr<LRenderContextInfo> target;
+    preparer->InitRenderContextInfo({0, 0, kArrowSide, kArrowSide}, 0, true, target);
+    preparer->RenderStart(target);
+    preparer->DrawBitmap(arrow, {0, 0, kArrowSide, kArrowSide}, ResizeType::Stretch);
+    preparer->RenderFinish(target);
+    cairo_surface_t* picture =
+        (*preparer->GetBitmapCache().GetEntry(LGDIRenderer::BitmapKey{arrow, kArrowSide, kArrowSide}, false))
+            ->GetPicture();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kCairoWidth, kCairoHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (auto _ : state) {
+        for (const PointT<int32_t>& at : scene.labels) {
+            cairo_reset_clip(cr);
+            cairo_rectangle(cr, at.x, at.y, kArrowSide, kArrowSide);
+            cairo_clip(cr);
+            cairo_save(cr);
+            cairo_set_source_surface(cr, picture, at.x, at.y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(cr, at.x, at.y, kArrowSide, kArrowSide);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(SkinPictures_PlainCairo)->Unit(benchmark::kMicrosecond);
 
 void MeasureText_ShortLabel(benchmark::State& state) {
     RCPtr<LGDIRenderer> renderer(new LGDIRenderer());

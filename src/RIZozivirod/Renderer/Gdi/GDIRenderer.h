@@ -189,6 +189,23 @@ private:
                      const PointT<float>& scale, bool keepCached, LGraphicsPath::Kind kind, bool fill);
     RCPtr<LCachedBitmap> PrepareBitmap(const LBitmap& bitmap, int32_t width, int32_t height,
                                        ResizeType resize);
+    // The pixels the next Cairo drawing may reach (its clip cut to the current target's surface,
+    // right and bottom excluded) and the origin of its matrix, all on whole pixels of an ARGB32
+    // surface Cairo composites source-over into directly.
+    struct PixelArea {
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+        int32_t originX = 0;
+        int32_t originY = 0;
+    };
+    // False where drawing must go through Cairo: a clip or origin between pixels, a surface or
+    // context Cairo holds otherwise.
+    bool NextDrawingInWholePixels(PixelArea& area) const;
+    // A prepared picture blended 1:1 straight into the current target's pixels, the pixels
+    // Cairo's source-over gives; false (nothing written) where Cairo must draw it.
+    bool DrawPictureInPlace(cairo_surface_t* picture, const RectT<int32_t>& destination);
 
     // The face of a font, by the font's id, as resolved under the current font configuration.
     const std::shared_ptr<Platform::FontFace>& FaceOf(const LFont& font);

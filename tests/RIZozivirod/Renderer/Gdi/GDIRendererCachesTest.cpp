@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -148,6 +149,127 @@ TEST_F(GDIRendererCaches, ResizeTypes) {
     // The same size is a plain copy, whatever the type.
     EXPECT_EQ(Draw(pattern, {0, 0, 10, 10}, static_cast<ResizeType>(7)),
               Draw(pattern, {0, 0, 10, 10}, ResizeType::Tile));
+}
+
+// Pictures drawn 1:1 where clip and origin lie on whole pixels are blended into the pixels
+// without Cairo: each case must leave the pixels Cairo leaves for the same picture, clip and
+// origin, with the clip still to be put on the context and with it there already.
+TEST_F(GDIRendererCaches, BitmapsLeaveThePixelsCairoLeaves) {
+    constexpr int32_t kWidth = 80;
+    constexpr int32_t kHeight = 40;
+    // Opaque and transparent rows (runs of either), then opaque, translucent and transparent
+    // pixels mixed; straight alpha, as skins store them.
+    RCPtr<LBitmap> skin = LBitmap::CreateFilledBitmap({13, 9}, Color::FromARGB(kClear));
+    // Every alpha from 0 to 255, one per pixel.
+    RCPtr<LBitmap> ramp = LBitmap::CreateFilledBitmap({64, 4}, Color::FromARGB(kClear));
+    {
+        RCPtr<LBitmapData> data = skin->LockData();
+        const uint32_t alphas[] = {0xFF, 0x00, 0x80, 0x01, 0xFE, 0x40, 0xFF, 0xC3, 0x00, 0x7F, 0xFF};
+        for (uint32_t y = 0; y < 9; ++y) {
+            for (uint32_t x = 0; x < 13; ++x) {
+                const uint32_t alpha = y == 0 ? 0xFF : y == 1 ? 0x00 : alphas[(x + 3 * y) % 11];
+                *data->GetPixelPointer(x, y) =
+                    (alpha << 24) | (x * 19 << 16) | ((255 - y * 23) << 8) | (x * y * 7);
+            }
+        }
+        RCPtr<LBitmapData> ramps = ramp->LockData();
+        for (uint32_t y = 0; y < 4; ++y) {
+            for (uint32_t x = 0; x < 64; ++x) {
+                *ramps->GetPixelPointer(x, y) =
+                    ((y * 64 + x) << 24) | (x * 4 << 16) | ((255 - x * 4) << 8) | (y * 85);
+            }
+        }
+    }
+    // Premultiplied pixels of every alpha and many channel values.
+    std::vector<uint32_t> background(kWidth * kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t alpha = (x * 7 + y * 13) % 256;
+            background[y * kWidth + x] = LGDIRenderer::Premultiply((alpha << 24) | ((x * 3 & 0xFF) << 16) |
+                                                                   ((y * 5 & 0xFF) << 8) | (x * y & 0xFF));
+        }
+    }
+    struct Case {
+        const char* what;
+        RectT<double> clip;  // in target coordinates; kNoClip for none
+        PointT<double> origin;
+        const RCPtr<LBitmap>& bitmap;
+        RectT<int32_t> destination;
+        ResizeType resize;
+    };
+    const Case cases[] = {
+        {"no clip", RenderState::kNoClip, {0, 0}, skin, {5, 3, 13, 9}, ResizeType::Stretch},
+        {"every alpha", RenderState::kNoClip, {0, 0}, ramp, {7, 20, 64, 4}, ResizeType::Stretch},
+        {"clip cutting the picture", {10, 6, 9, 5}, {4, 2}, skin, {3, 1, 13, 9}, ResizeType::Stretch},
+        {"past the top left", {-20, -20, 60, 60}, {-3, 0}, skin, {-4, -5, 13, 9}, ResizeType::Stretch},
+        {"past the bottom right", RenderState::kNoClip, {70, 30}, skin, {3, 5, 13, 9}, ResizeType::Stretch},
+        {"outside the surface", RenderState::kNoClip, {0, 0}, skin, {90, 10, 13, 9}, ResizeType::Stretch},
+        {"outside the clip", {50, 30, 5, 5}, {0, 0}, skin, {0, 0, 13, 9}, ResizeType::Stretch},
+        {"origin between pixels",
+         RenderState::kNoClip,
+         {2.5, 1.25},
+         skin,
+         {3, 3, 13, 9},
+         ResizeType::Stretch},
+        {"clip between pixels", {2.5, 3.5, 10.25, 8}, {0, 0}, skin, {0, 0, 13, 9}, ResizeType::Stretch},
+        {"stretched", {1, 1, 38, 28}, {1, 1}, skin, {2, 2, 30, 17}, ResizeType::Stretch},
+        {"tiled", RenderState::kNoClip, {0, 0}, skin, {1, 0, 41, 31}, ResizeType::Tile},
+    };
+    for (const Case& c : cases) {
+        for (const bool clipOnContext : {false, true}) {
+            auto target = MakeTarget(kWidth, kHeight, true);
+            Frame(target, {{0, 0, kWidth, kHeight}}, [&] {
+                cairo_surface_t* surface = target->GetDrawingSurface()->GetBitmap();
+                cairo_surface_flush(surface);
+                for (int32_t y = 0; y < kHeight; ++y) {
+                    std::copy_n(&background[y * kWidth], kWidth,
+                                reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                            y * cairo_image_surface_get_stride(surface)));
+                }
+                cairo_surface_mark_dirty(surface);
+                renderer->SetClipRect(c.clip);
+                renderer->Translate(c.origin);
+                if (clipOnContext) {
+                    renderer->FillRect({0, 0, 1, 1}, Color::FromARGB(kClear), true);  // Cairo, nothing drawn
+                }
+                renderer->DrawBitmap(c.bitmap, c.destination, c.resize);
+                renderer->Translate({-c.origin.x, -c.origin.y});
+            });
+            cairo_surface_t* picture =
+                (*renderer->GetBitmapCache().GetEntry(
+                     LGDIRenderer::BitmapKey{c.bitmap, c.destination.width, c.destination.height}, false))
+                    ->GetPicture();
+            cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+            unsigned char* data = cairo_image_surface_get_data(expected);
+            const int stride = cairo_image_surface_get_stride(expected);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                std::copy_n(&background[y * kWidth], kWidth, reinterpret_cast<uint32_t*>(data + y * stride));
+            }
+            cairo_surface_mark_dirty(expected);
+            cairo_t* cr = cairo_create(expected);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            if (!(c.clip == RenderState::kNoClip)) {
+                cairo_rectangle(cr, c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+                cairo_clip(cr);
+            }
+            cairo_translate(cr, c.origin.x, c.origin.y);
+            cairo_set_source_surface(cr, picture, c.destination.x, c.destination.y);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_rectangle(cr, c.destination.x, c.destination.y, c.destination.width, c.destination.height);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(expected);
+            int32_t differing = 0;
+            for (int32_t y = 0; y < kHeight; ++y) {
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    const uint32_t want = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+                    differing += Pixel(target, x, y) != want ? 1 : 0;
+                }
+            }
+            cairo_surface_destroy(expected);
+            EXPECT_EQ(differing, 0) << c.what << (clipOnContext ? ", clip on the context" : "");
+        }
+    }
 }
 
 TEST_F(GDIRendererCaches, BitmapErrors) {
