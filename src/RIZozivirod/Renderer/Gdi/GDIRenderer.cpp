@@ -371,62 +371,26 @@ int32_t LGDIRenderer::DrawText(const WString& text, const ConstRCPtr<LFont>& fon
 
 bool LGDIRenderer::DrawTextInPlace(Platform::FontFace& face, std::u16string_view text, double pixelsPerEm,
                                    double x, double baselineY, int32_t style, const Color& color) {
-    cairo_t* context = CurrentContext();
-    // The clip the next Cairo drawing would have, and the origin of its matrix.
-    if (!mClipPending && mClipContext != context) {
+    PixelArea area;
+    if (!NextDrawingInWholePixels(area)) {
         return false;
     }
-    const DeviceClip clip = mClipPending ? ToDeviceClip(mPendingClipRect, mPendingClipOrigin) : mAppliedClip;
-    const PointT<double>& origin = mCurrentTarget->GetState().origin;
-    auto whole = [](double value) { return std::floor(value) == value; };
-    if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
-        std::fabs(origin.y) > 4194304.0) {
-        return false;
-    }
-    cairo_surface_t* surface = mCurrentTarget->GetDrawingSurface()->GetBitmap();
-    // A context in error draws nothing: Cairo's to find out.
-    if (cairo_status(context) != CAIRO_STATUS_SUCCESS || cairo_get_operator(context) != CAIRO_OPERATOR_OVER ||
-        cairo_get_group_target(context) != surface ||
-        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-        return false;
-    }
-    double offsetX = 0.0;
-    double offsetY = 0.0;
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
-    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
-    if (offsetX != 0.0 || offsetY != 0.0 || scaleX != 1.0 || scaleY != 1.0) {
-        return false;
-    }
-    double left = 0.0;
-    double top = 0.0;
-    double right = cairo_image_surface_get_width(surface);
-    double bottom = cairo_image_surface_get_height(surface);
-    if (!clip.none) {
-        if (!whole(clip.left) || !whole(clip.top) || !whole(clip.width) || !whole(clip.height)) {
-            return false;
-        }
-        left = std::max(left, clip.left);
-        top = std::max(top, clip.top);
-        right = std::min(right, clip.left + clip.width);
-        bottom = std::min(bottom, clip.top + clip.height);
-    }
-    if (left >= right || top >= bottom) {
+    if (area.left >= area.right || area.top >= area.bottom) {
         return true;
     }
+    cairo_surface_t* surface = mCurrentTarget->GetDrawingSurface()->GetBitmap();
     cairo_surface_flush(surface);
     Platform::FontFace::PixelTarget pixels;
     pixels.data = cairo_image_surface_get_data(surface);
     pixels.stride = cairo_image_surface_get_stride(surface);
     pixels.width = cairo_image_surface_get_width(surface);
     pixels.height = cairo_image_surface_get_height(surface);
-    pixels.left = static_cast<int32_t>(left);
-    pixels.top = static_cast<int32_t>(top);
-    pixels.right = static_cast<int32_t>(right);
-    pixels.bottom = static_cast<int32_t>(bottom);
-    pixels.originX = static_cast<int32_t>(origin.x);
-    pixels.originY = static_cast<int32_t>(origin.y);
+    pixels.left = area.left;
+    pixels.top = area.top;
+    pixels.right = area.right;
+    pixels.bottom = area.bottom;
+    pixels.originX = area.originX;
+    pixels.originY = area.originY;
     if (pixels.data == nullptr) {
         return false;
     }

@@ -215,7 +215,9 @@ bool LGDIRenderer::NextDrawingInWholePixels(PixelArea& area) const {
         return false;
     }
     cairo_surface_t* surface = mCurrentTarget->GetDrawingSurface()->GetBitmap();
-    if (cairo_get_operator(context) != CAIRO_OPERATOR_OVER || cairo_get_group_target(context) != surface ||
+    // A context in error draws nothing: Cairo's to find out.
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS || cairo_get_operator(context) != CAIRO_OPERATOR_OVER ||
+        cairo_get_group_target(context) != surface ||
         cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
         return false;
     }
