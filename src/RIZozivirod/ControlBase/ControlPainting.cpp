@@ -359,7 +359,9 @@ int32_t LControl::Paint(const RCPtr<LRenderer>& renderer, const RectRegion& regi
             local.y -= current.origin.y;
             RectT<double> dirty;
             if (IntersectPaintRects(local, current.clip, dirty)) {
-                renderer->PushClip(dirty, dirty, nullptr, true);
+                // Clipped to the rectangle, drawn from the control's own (0, 0): the corner of the
+                // bounds becomes the origin.
+                renderer->PushClip({0, 0, mFrame.width, mFrame.height}, dirty, nullptr, true);
                 paint();
                 renderer->PopState();
             }

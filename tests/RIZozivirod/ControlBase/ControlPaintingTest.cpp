@@ -190,6 +190,43 @@ TEST_F(ControlPaintingTest, WeightedLooksPaintAtTheirShareOfTheOpacity) {
     probe->Close();
 }
 
+// The content and overlay hooks draw in the control's own coordinates whatever part of it the
+// region holds: a region that starts inside the control moves nothing they draw.
+TEST_F(ControlPaintingTest, HooksDrawFromTheControlsCornerInAPartialRegion) {
+    constexpr uint32_t kMark = 0xFF102030u;
+    struct Marker : LControl {
+        explicit Marker(const RCPtr<LControl>& parent) : LControl(parent, u"Marker") {}
+        // A bar two pixels high along the top edge, and a dot at (8, 12).
+        int32_t PaintContent(const RCPtr<LRenderer>& r) override {
+            return r->FillRect({0, 0, 20, 2}, Color::FromARGB(kMark), true);
+        }
+        int32_t PaintOverlay(const RCPtr<LRenderer>& r) override {
+            return r->FillRect({8, 12, 1, 1}, Color::FromARGB(kMark), true);
+        }
+    };
+    // Plain (red) lies at window (60, 110) to (80, 130); the marker covers it.
+    RCPtr<LControl> marker(new Marker(At(u"Plain")));
+    marker->SetRect({0, 0}, {20, 20});
+    PaintAll();
+    ASSERT_EQ(Pixel(60, 111), kMark);
+    ASSERT_EQ(Pixel(68, 122), kMark);
+    // Only the lower right part of the window, from inside the marker.
+    for (const RegionRect partial : {RegionRect{65, 111, 200, 150}, RegionRect{66, 115, 200, 150}}) {
+        renderer->RenderStart(target);
+        renderer->FillRect({0, 0, 200, 150}, Color::FromARGB(kWhite), false);
+        RectRegion region;
+        region.AddRect(partial.left, partial.top, partial.right, partial.bottom);
+        mWindow->Paint(renderer, region);
+        renderer->RenderFinish(target);
+        const std::string at = std::to_string(partial.left) + "," + std::to_string(partial.top);
+        EXPECT_EQ(Pixel(70, 111), partial.top <= 111 ? kMark : kWhite) << at;
+        EXPECT_EQ(Pixel(70, 116), kRed) << at;
+        EXPECT_EQ(Pixel(68, 122), kMark) << at;
+        EXPECT_EQ(Pixel(74, 123), kRed) << at;
+    }
+    marker->Close();
+}
+
 TEST_F(ControlPaintingTest, UnclippedControlsPaintInFullInTheSecondPass) {
     // Floating spans window x 160 to 200: past Main's client part, which ends at 190.
     PaintAll();
