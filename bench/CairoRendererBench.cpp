@@ -237,6 +237,28 @@ void DirtyRect_RepaintAndPresent(benchmark::State& state) {
 }
 BENCHMARK(DirtyRect_RepaintAndPresent)->Unit(benchmark::kMicrosecond);
 
+// Skips the benchmark with reason unless drawn holds expected's pixels, row for row; the number
+// of differing rows is reported. Takes expected.
+void SkipUnlessSame(benchmark::State& state, cairo_surface_t* expected, cairo_surface_t* drawn,
+                    const char* reason) {
+    cairo_surface_flush(expected);
+    cairo_surface_flush(drawn);
+    size_t differing = 0;
+    for (int32_t y = 0; y < kCairoHeight; ++y) {
+        differing +=
+            std::memcmp(cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected),
+                        cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn),
+                        static_cast<size_t>(kCairoWidth) * 4) != 0
+                ? 1
+                : 0;
+    }
+    cairo_surface_destroy(expected);
+    state.counters["rows_differing"] = static_cast<double>(differing);
+    if (differing != 0) {
+        state.SkipWithError(reason);
+    }
+}
+
 // The scene's 120 labels, each drawn in a clip of its own as a control paints its label, into a
 // picture kept from frame to frame (the update region leaves its last row out, so it is not
 // cleared); beside the same labels drawn straight with Cairo in the same clips (the renderer's
@@ -279,22 +301,7 @@ void Labels_CairoRenderer(benchmark::State& state) {
                    9.0 * 96.0 / 72.0, scene.labels[i].x, scene.labels[i].y + 11, 0);
     }
     cairo_destroy(cr);
-    cairo_surface_flush(expected);
-    cairo_surface_flush(drawn);
-    size_t differing = 0;
-    for (int32_t y = 0; y < kCairoHeight; ++y) {
-        differing +=
-            std::memcmp(cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected),
-                        cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn),
-                        static_cast<size_t>(kCairoWidth) * 4) != 0
-                ? 1
-                : 0;
-    }
-    cairo_surface_destroy(expected);
-    state.counters["rows_differing"] = static_cast<double>(differing);
-    if (differing != 0) {
-        state.SkipWithError("the renderer's labels are not Cairo's");
-    }
+    SkipUnlessSame(state, expected, drawn, "the renderer's labels are not Cairo's");
     for (auto _ : state) {
         frame();
     }
@@ -378,22 +385,7 @@ void SkinPictures_CairoRenderer(benchmark::State& state) {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_flush(expected);
-    cairo_surface_flush(drawn);
-    size_t differing = 0;
-    for (int32_t y = 0; y < kCairoHeight; ++y) {
-        differing +=
-            std::memcmp(cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected),
-                        cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn),
-                        static_cast<size_t>(kCairoWidth) * 4) != 0
-                ? 1
-                : 0;
-    }
-    cairo_surface_destroy(expected);
-    state.counters["rows_differing"] = static_cast<double>(differing);
-    if (differing != 0) {
-        state.SkipWithError("the renderer's pictures are not Cairo's");
-    }
+    SkipUnlessSame(state, expected, drawn, "the renderer's pictures are not Cairo's");
     for (auto _ : state) {
         frame();
     }

@@ -66,15 +66,21 @@ void TimeActions(benchmark::State& state, ::TestSupport::EditorFrames& frames,
     state.counters["max_ms"] = times.empty() ? 0.0 : times.back();
 }
 
-void BM_EditorTabSwitch(benchmark::State& state) {
-    ::TestSupport::EditorFrames frames;
-    frames.NextFrame();
+// A click on each tab button in turn, from FADERS round to PADS.
+std::vector<std::function<void()>> TabClicks(::TestSupport::EditorFrames& frames) {
     std::vector<std::function<void()>> clicks;
     for (const char16_t* tab :
          {u"faders", u"ribbonControllers", u"accellerometer", u"sustainPitchVolume", u"keybed", u"pads"}) {
         clicks.emplace_back(
             [&frames, tab] { frames.Click(Below(frames, std::u16string(u"buttonHolder/") + tab)); });
     }
+    return clicks;
+}
+
+void BM_EditorTabSwitch(benchmark::State& state) {
+    ::TestSupport::EditorFrames frames;
+    frames.NextFrame();
+    const std::vector<std::function<void()>> clicks = TabClicks(frames);
     TimeActions(state, frames, clicks, nullptr);
 }
 BENCHMARK(BM_EditorTabSwitch)->Iterations(120)->Unit(benchmark::kMillisecond);
@@ -85,12 +91,7 @@ BENCHMARK(BM_EditorTabSwitch)->Iterations(120)->Unit(benchmark::kMillisecond);
 void BM_EditorTabSwitchColdCaches(benchmark::State& state) {
     ::TestSupport::EditorFrames frames;
     frames.NextFrame();
-    std::vector<std::function<void()>> clicks;
-    for (const char16_t* tab :
-         {u"faders", u"ribbonControllers", u"accellerometer", u"sustainPitchVolume", u"keybed", u"pads"}) {
-        clicks.emplace_back(
-            [&frames, tab] { frames.Click(Below(frames, std::u16string(u"buttonHolder/") + tab)); });
-    }
+    const std::vector<std::function<void()>> clicks = TabClicks(frames);
     // Larger than any last-level cache of this class of machine.
     std::vector<uint64_t> flood(64u << 20 >> 3);
     uint64_t round = 0;
