@@ -441,39 +441,16 @@ int32_t LGDIRenderer::FillRect(const RectT<int32_t>& rect, const Color& color, b
 }
 
 bool LGDIRenderer::FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& color) {
-    cairo_t* context = CurrentContext();
-    if (context == nullptr || rect.width < 0 || rect.height < 0) {
+    PixelArea area;
+    if (rect.width < 0 || rect.height < 0 || !NextDrawingInWholePixels(area)) {
         return false;
     }
-    // The clip the next Cairo drawing would have, and the origin of its matrix.
-    if (!mClipPending && mClipContext != context) {
-        return false;
-    }
-    const DeviceClip clip = mClipPending ? ToDeviceClip(mPendingClipRect, mPendingClipOrigin) : mAppliedClip;
-    const PointT<double>& origin = mCurrentTarget->GetState().origin;
-    auto whole = [](double value) { return std::floor(value) == value; };
-    if (!whole(origin.x) || !whole(origin.y) || std::fabs(origin.x) > 4194304.0 ||
-        std::fabs(origin.y) > 4194304.0) {
-        return false;
-    }
-    double left = rect.x + origin.x;
-    double top = rect.y + origin.y;
-    double right = left + rect.width;
-    double bottom = top + rect.height;
-    if (!clip.none) {
-        if (!whole(clip.left) || !whole(clip.top) || !whole(clip.width) || !whole(clip.height)) {
-            return false;
-        }
-        left = std::max(left, clip.left);
-        top = std::max(top, clip.top);
-        right = std::min(right, clip.left + clip.width);
-        bottom = std::min(bottom, clip.top + clip.height);
-    }
+    const int64_t left = int64_t{rect.x} + area.originX;
+    const int64_t top = int64_t{rect.y} + area.originY;
     // Opaque over anything: blending leaves the colour itself.
-    WritePixels(static_cast<int64_t>(std::clamp(left, -4194304.0, 4194304.0)),
-                static_cast<int64_t>(std::clamp(top, -4194304.0, 4194304.0)),
-                static_cast<int64_t>(std::clamp(right, -4194304.0, 4194304.0)),
-                static_cast<int64_t>(std::clamp(bottom, -4194304.0, 4194304.0)), color);
+    WritePixels(std::max<int64_t>(left, area.left), std::max<int64_t>(top, area.top),
+                std::min<int64_t>(left + rect.width, area.right),
+                std::min<int64_t>(top + rect.height, area.bottom), color);
     return true;
 }
 

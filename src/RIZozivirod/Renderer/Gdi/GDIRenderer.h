@@ -159,7 +159,8 @@ private:
     static void SetSourceColor(cairo_t* context, const Color& color);
     // An opaque fill written straight into the current target's pixels, as Cairo would blend
     // it with its clip and origin at whole pixels; false (nothing written) where Cairo must do
-    // it: a clip or origin between pixels, a rectangle turned inside out.
+    // it: a clip or origin between pixels, a surface or context Cairo holds otherwise, a
+    // rectangle turned inside out.
     bool FillOpaqueInPlace(const RectT<int32_t>& rect, const Color& color);
     // Label text written straight into the current target's pixels, the pixels Cairo would
     // give with its clip and origin at whole pixels; false (nothing written) where Cairo must
