@@ -676,18 +676,21 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
             reinterpret_cast<uint32_t*>(target.data + static_cast<ptrdiff_t>(fromY) * target.stride) + fromX,
             target.stride / 4, coverage, coverageStride, toX - fromX, toY - fromY, source);
     };
+    // The part of a glyph's picture inside the box; empty (left >= right) when none is.
+    auto within = [&box](const Placed& placed) {
+        return PixelBox{std::max(placed.x, box.left), std::max(placed.y, box.top),
+                        std::min(placed.x + placed.width, box.right),
+                        std::min(placed.y + placed.height, box.bottom)};
+    };
     if (!overlap) {
         for (const Placed& placed : mPlaced) {
-            const int32_t fromX = std::max(placed.x, box.left);
-            const int32_t toX = std::min(placed.x + placed.width, box.right);
-            const int32_t fromY = std::max(placed.y, box.top);
-            const int32_t toY = std::min(placed.y + placed.height, box.bottom);
-            if (fromX >= toX || fromY >= toY) {
+            const PixelBox part = within(placed);
+            if (part.left >= part.right || part.top >= part.bottom) {
                 continue;
             }
-            composite(masks + placed.offset + static_cast<size_t>(fromY - placed.y) * placed.width +
-                          (fromX - placed.x),
-                      placed.width, fromX, fromY, toX, toY);
+            composite(masks + placed.offset + static_cast<size_t>(part.top - placed.y) * placed.width +
+                          (part.left - placed.x),
+                      placed.width, part.left, part.top, part.right, part.bottom);
         }
         written = box;
         return true;
@@ -697,18 +700,15 @@ bool FontFace::DrawInPixels(const PixelTarget& target, std::u16string_view text,
     const int32_t boxHeight = box.bottom - box.top;
     mCoverage.assign(static_cast<size_t>(boxWidth) * boxHeight, 0);
     for (const Placed& placed : mPlaced) {
-        const int32_t fromX = std::max(placed.x, box.left);
-        const int32_t toX = std::min(placed.x + placed.width, box.right);
-        const int32_t fromY = std::max(placed.y, box.top);
-        const int32_t toY = std::min(placed.y + placed.height, box.bottom);
-        if (fromX >= toX || fromY >= toY) {
+        const PixelBox part = within(placed);
+        if (part.left >= part.right || part.top >= part.bottom) {
             continue;
         }
-        for (int32_t py = fromY; py < toY; ++py) {
+        for (int32_t py = part.top; py < part.bottom; ++py) {
             const uint8_t* from = masks + placed.offset + static_cast<size_t>(py - placed.y) * placed.width +
-                                  (fromX - placed.x);
-            uint8_t* to = &mCoverage[static_cast<size_t>(py - box.top) * boxWidth + (fromX - box.left)];
-            for (int32_t px = fromX; px < toX; ++px, ++from, ++to) {
+                                  (part.left - placed.x);
+            uint8_t* to = &mCoverage[static_cast<size_t>(py - box.top) * boxWidth + (part.left - box.left)];
+            for (int32_t px = part.left; px < part.right; ++px, ++from, ++to) {
                 *to = static_cast<uint8_t>(std::min(*to + *from, 255));
             }
         }
